@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cmath>
+
+#include "design/design_state.h"
+#include "design/layout_sink.h"
+
+namespace holelayout {
+
+// ((6.2828 / addnum) x rad) / 6.666: the same value in every layout mode.
+double typicalSpacing(const DesignState& state);
+
+// The steps that every layout mode shares: plothole, ringsweep, ctrhole and the
+// two value displays. Once the table is full every further hole is refused, so
+// a mode's loops can simply stop when a step returns false.
+class LayoutFrame {
+public:
+    LayoutFrame(DesignState& state, LayoutSink& sink);
+
+    // Frame steps 1 to 3: clear, draw width 2, empty table.
+    void begin();
+    // Frame step 6: the hole-count display.
+    void end();
+
+    // Plots a red dot and records the hole; false when no slot is free.
+    bool plothole(double x, double y);
+
+    // Places one ring of divisor n; position(c, s) gives the mode's x from
+    // cos θ and y from sin θ. θ grows by repeated addition of the step.
+    template <class PositionRule>
+    bool ringsweep(double n, PositionRule position) {
+        const double s = 6.2828 / n;
+        for (double theta = 0; theta <= 6.28; theta += s) {
+            const double x = position.x(std::cos(theta));
+            const double y = position.y(std::sin(theta));
+            showTypicalSpacing();
+            if (!plothole(x, y)) return false;
+        }
+        return true;
+    }
+
+    // The centre hole of the ring modes, recorded after every ring hole.
+    bool ctrhole();
+
+    void showTypicalSpacing();
+
+    bool tableFull() const { return tableFull_; }
+    const DesignState& state() const { return state_; }
+
+private:
+    DesignState& state_;
+    LayoutSink& sink_;
+    bool tableFull_ = false;
+};
+
+}  // namespace holelayout

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace holelayout {
+
+// What a layout run tells the window while it runs. The window draws and
+// shows; tests record. Coordinates are design units.
+class LayoutSink {
+public:
+    virtual ~LayoutSink() = default;
+
+    virtual void clearDrawing() = 0;
+    virtual void setDrawWidth(int pixels) = 0;
+    // x and y reach the drawing in single precision; the table keeps doubles.
+    virtual void setDot(float x, float y, int rgbColour) = 0;
+    // The typical-spacing display (Label1).
+    virtual void showTypicalSpacing(double spacing) = 0;
+    // The hole-count display (Label4).
+    virtual void showHoleCount(int holes) = 0;
+};
+
+}  // namespace holelayout

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+#include "design/design_state.h"
+
+namespace holelayout {
+
+// One disc of the printed template, in inches from the top-left corner of
+// the printable area, y downward, single precision.
+struct TemplateDisc {
+    float x;
+    float y;
+    float radius;
+};
+
+// One disc per recorded hole in table order: centre (4 + inch x, 5.5 + inch y)
+// from the three-decimal inch values the NC program holds, computed in double
+// and rounded once to single precision; radius the hole size. The design y is
+// added unchanged, so the page is the window's picture mirrored top to bottom.
+std::vector<TemplateDisc> templateDiscs(const DesignState& state);
+
+}  // namespace holelayout
