@@ -83,15 +83,18 @@ double signedValue(bool negative, std::string_view number) {
 
 }  // namespace
 
-std::string numberText(double value, char decimalSeparator) {
+std::string numberText(double value, std::string_view decimalSeparator) {
     if (value == 0) return "0";  // also for -0
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    std::string text(buffer, result.ptr);
-    for (char& c : text) {
-        if (c == '.') c = decimalSeparator;
-        if (c == 'e') c = 'E';
+    std::string text;
+    for (const char* c = buffer; c != result.ptr; ++c) {
+        if (*c == '.') {
+            text.append(decimalSeparator);
+        } else {
+            text.push_back(*c == 'e' ? 'E' : *c);
+        }
     }
     return text;
 }

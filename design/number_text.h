@@ -9,7 +9,7 @@ namespace holelayout {
 // How a label or caption shows a number: at most 15 significant digits, no
 // trailing zeros, no separator for a whole number, 0 before the separator of
 // values below 1. Only very large or very small values take an exponent.
-std::string numberText(double value, char decimalSeparator = '.');
+std::string numberText(double value, std::string_view decimalSeparator = ".");
 
 // Reads the number at the start of an entry: blanks, tabs and line feeds are
 // dropped first, then an optional sign, digits with at most one point and an

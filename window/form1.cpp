@@ -1,0 +1,191 @@
+#include "window/form1.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "design/number_text.h"
+#include "window/drawing_area.h"
+#include "window/menu_bar_fit.h"
+#include "window/window_geometry.h"
+
+namespace holelayout {
+
+Form1::Form1(PlatformServices& platform, QWidget* parent)
+    : QMainWindow(parent), platform_(platform) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Collander and Sprinkler Head Designs"));
+    // A fixed single border: a close button, no minimise or maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    drawingArea_ = new DrawingArea(state_, this);
+    drawingArea_->setObjectName(QStringLiteral("DrawingArea"));
+    setCentralWidget(drawingArea_);
+    buildLabels();
+    buildMenuBar();
+
+    move(pixels(1515), pixels(735));
+    fitToOuterSize();
+}
+
+Form1::~Form1() = default;
+
+namespace {
+
+// The largest font, up to the window's own, at which every caption's text
+// fits the fixed width of its label.
+QFont captionFont(QFont font) {
+    for (double size = font.pointSizeF(); size > 5; size -= 0.5) {
+        font.setPointSizeF(size);
+        const QFontMetrics metrics(font);
+        bool fits = true;
+        for (const LabelSpec& spec : labelSpecs) {
+            if (spec.kind != LabelKind::Caption) continue;
+            const QRect needed = metrics.boundingRect(
+                QRect(0, 0, pixels(spec.widthTwips), 1000), Qt::TextWordWrap, spec.startText);
+            fits = fits && needed.width() <= pixels(spec.widthTwips) &&
+                   needed.height() <= pixels(spec.heightTwips);
+        }
+        if (fits) break;
+    }
+    return font;
+}
+
+}  // namespace
+
+void Form1::buildLabels() {
+    const QFont labelFont = captionFont(font());
+    for (const LabelSpec& spec : labelSpecs) {
+        auto* label = new QLabel(QString::fromUtf8(spec.startText), drawingArea_);
+        label->setObjectName(QString::fromLatin1(spec.name));
+        label->setFont(labelFont);
+        label->setGeometry(pixels(labelLeftTwips), pixels(spec.topTwips), pixels(spec.widthTwips),
+                           pixels(spec.heightTwips));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+        if (spec.kind == LabelKind::ValueDisplay) {
+            // Opaque, in the platform's own label colours.
+            label->setAutoFillBackground(true);
+            label->setBackgroundRole(QPalette::Button);
+            label->setForegroundRole(QPalette::ButtonText);
+        } else {
+            // Transparent: the window's background shows through.
+            label->setAutoFillBackground(false);
+            label->setWordWrap(spec.heightTwips > 255);
+            if (spec.fixedWhite) {
+                QPalette palette = label->palette();
+                palette.setColor(QPalette::WindowText, Qt::white);
+                label->setPalette(palette);
+            } else {
+                label->setForegroundRole(spec.textRole);
+            }
+        }
+        labels_[label->objectName()] = label;
+    }
+}
+
+QAction* Form1::addCommand(QWidget* menu, const char* name, const char* caption,
+                           void (Form1::*handler)()) {
+    auto* action = new QAction(QString::fromUtf8(caption), this);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    menu->addAction(action);
+    menuItems_[action->objectName()] = action;
+    return action;
+}
+
+void Form1::buildMenuBar() {
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false);
+    addCommand(bar, "mnurun1", "Run1", &Form1::mnurun1);
+    addCommand(bar, "mnurun2", "Run2", &Form1::mnurun2);
+    addCommand(bar, "mnuRun3", "Run3", &Form1::mnuRun3);
+    addCommand(bar, "mnuRun4", "Run4", &Form1::mnuRun4);
+    addCommand(bar, "mnurun5", "Run5", &Form1::mnurun5);
+    addCommand(bar, "mnustnum", "#start=5", &Form1::mnustnum);
+    addCommand(bar, "mnunum", "#Add=5", &Form1::mnunum);
+    addCommand(bar, "mnutier", "#tiers=10", &Form1::mnutier);
+    addCommand(bar, "mnuctr", "Ctr=yes", &Form1::mnuctr);
+    addCommand(bar, "mnuinfo", "Info", &Form1::mnuinfo);
+    addCommand(bar, "mnusave", "Make NC", &Form1::mnusave);
+    addCommand(bar, "mnurad", "Radius", &Form1::mnurad);
+
+    printMenu_ = new QMenu(QStringLiteral("Print"), this);
+    printMenu_->setObjectName(QStringLiteral("mnupnt"));
+    printMenu_->menuAction()->setObjectName(QStringLiteral("mnupnt"));
+    menuItems_[QStringLiteral("mnupnt")] = printMenu_->menuAction();
+    addCommand(printMenu_, "mnudump", "Print", &Form1::mnudump);
+    addCommand(printMenu_, "mnusiz", "Hole Size", &Form1::mnusiz);
+    addCommand(printMenu_, "mnusetpr", "Printer Setup", &Form1::mnusetpr);
+    bar->addMenu(printMenu_);
+    fitMenuBar();
+}
+
+QAction* Form1::menuItem(const QString& name) const {
+    const auto found = menuItems_.find(name);
+    return found == menuItems_.end() ? nullptr : found->second;
+}
+
+QLabel* Form1::label(const QString& name) const {
+    const auto found = labels_.find(name);
+    return found == labels_.end() ? nullptr : found->second;
+}
+
+void Form1::fitMenuBar() { fitMenuBarFont(*menuBar(), width()); }
+
+// The outer size (frame and title bar included) is fixed; the frame is only
+// known once the window is on screen, so the client size follows it.
+void Form1::fitToOuterSize() {
+    const QSize outer(pixels(outerWidthTwips), pixels(outerHeightTwips));
+    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
+    const QSize client = outer - frame;
+    if (size() != client || minimumSize() != client || maximumSize() != client) {
+        setFixedSize(client);
+        fitMenuBar();
+    }
+}
+
+bool Form1::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WindowActivate:
+            // Without a window manager no activation ever comes: "shown" will do.
+            fitToOuterSize();
+            if (!activated_) activate();
+            break;
+        case QEvent::Move:
+            fitToOuterSize();
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::event(event);
+}
+
+void Form1::activate() {
+    activated_ = true;
+    loadDefaults(state_);
+    drawingArea_->setUserScale(scaleLeft, scaleTop, scaleRight, scaleBottom);
+    setCaption("mnusiz", QStringLiteral("Hole size=") + numberShown(state_.siz.value));
+}
+
+QString Form1::numberShown(double value) const {
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    return QString::fromStdString(numberText(value, separator));
+}
+
+void Form1::setCaption(const char* item, const QString& text) {
+    menuItem(QString::fromLatin1(item))->setText(text);
+    fitMenuBar();
+}
+
+void Form1::setLabelText(const char* name, const QString& text) {
+    label(QString::fromLatin1(name))->setText(text);
+}
+
+}  // namespace holelayout

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPalette>
+#include <QString>
+#include <array>
+
+namespace holelayout {
+
+// The window is laid out in 1/1440 inch; 15 of them make one logical pixel.
+inline constexpr int twipsPerPixel = 15;
+inline constexpr int pixels(int twips) { return twips / twipsPerPixel; }
+
+// Outer size of the window, frame and title bar included.
+inline constexpr int outerWidthTwips = 8850;
+inline constexpr int outerHeightTwips = 7425;
+
+// The user scale of the drawing area: left, top, right and bottom edges.
+inline constexpr double scaleLeft = -9.5;
+inline constexpr double scaleTop = 8;
+inline constexpr double scaleRight = 11.5;
+inline constexpr double scaleBottom = -8;
+
+// Value displays are opaque and written by commands; captions are
+// transparent and never change.
+enum class LabelKind { ValueDisplay, Caption };
+
+struct LabelSpec {
+    const char* name;
+    int topTwips;
+    int widthTwips;
+    int heightTwips;
+    LabelKind kind;
+    const char* startText;
+    // The caption's text colour: a palette role, or white when fixedWhite.
+    QPalette::ColorRole textRole;
+    bool fixedWhite;
+};
+
+inline constexpr int labelLeftTwips = 7200;
+
+// The column of labels, top to bottom; each value display stands directly
+// above the caption that names it.
+inline const std::array<LabelSpec, 12> labelSpecs{{
+    {"Label1", 120, 975, 255, LabelKind::ValueDisplay, "", QPalette::ButtonText, false},
+    {"Label3", 480, 975, 255, LabelKind::Caption, "Typ. Spacing", QPalette::WindowText, true},
+    {"Label2", 960, 975, 255, LabelKind::ValueDisplay, "Radius=1.5", QPalette::ButtonText, false},
+    {"Label6", 1320, 1335, 255, LabelKind::Caption, "Radius Inches", QPalette::HighlightedText, false},
+    {"Label8", 1800, 975, 255, LabelKind::ValueDisplay, "10", QPalette::ButtonText, false},
+    {"Label7", 2160, 975, 255, LabelKind::Caption, "Tiers or Rings", QPalette::HighlightedText, false},
+    {"Label12", 2640, 975, 255, LabelKind::ValueDisplay, "5", QPalette::ButtonText, false},
+    {"Label11", 3000, 855, 255, LabelKind::Caption, "Start#", QPalette::HighlightedText, false},
+    {"Label4", 3720, 975, 255, LabelKind::ValueDisplay, "", QPalette::ButtonText, false},
+    {"Label5", 4080, 975, 255, LabelKind::Caption, "#Holes", QPalette::Midlight, false},
+    {"Label9", 4560, 975, 255, LabelKind::ValueDisplay, "5", QPalette::ButtonText, false},
+    {"Label10", 4920, 975, 495, LabelKind::Caption, "Number Added/Tier", QPalette::HighlightedText, false},
+}};
+
+}  // namespace holelayout
