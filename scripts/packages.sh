@@ -1,0 +1,33 @@
+# Debian 12 packages the program needs, sourced by run.sh and test.sh.
+
+# To build and open the program.
+RUN_PACKAGES=(
+    build-essential cmake ninja-build git pkg-config
+    qt6-base-dev libqt6svg6 libcups2-dev fonts-dejavu-core
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+# To run every test as well: sanitizers and fuzzers, a display server with an
+# accessibility bus, a private print spooler, PDF tools and desktop validators.
+TEST_PACKAGES=(
+    "${RUN_PACKAGES[@]}"
+    clang libclang-rt-14-dev
+    xvfb xauth dbus dbus-x11 at-spi2-core python3 python3-pyatspi xdotool x11-apps imagemagick
+    cups cups-client cups-filters printer-driver-cups-pdf poppler-utils
+    desktop-file-utils appstream
+)
+
+# Installs whatever of the named packages is missing, as root or through sudo.
+install_missing() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local as_root=()
+    [ "$(id -u)" -ne 0 ] && as_root=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${as_root[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y "${missing[@]}"
+}
