@@ -75,6 +75,11 @@ void checkNumberText(double value) {
         FUZZ_CHECK(text.find('E') == std::string::npos);
 
     const double back = holelayout::readLeadingNumber(text);
+    // Next to the largest double, 15 digits round up past it ("1.79769313486232E+308").
+    if (std::isinf(back)) {
+        FUZZ_CHECK(magnitude > 1.797693134862315e308 && (back < 0) == (value < 0));
+        return;
+    }
     // 15 significant digits are off by at most half a unit of the 15th, that
     // is 5e-15 of the value, plus the rounding of the read-back.
     const double allowed = 5.2e-15 * magnitude + std::numeric_limits<double>::denorm_min();
