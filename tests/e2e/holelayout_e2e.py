@@ -1,0 +1,638 @@
+#!/usr/bin/python3
+"""End-to-end test of the real holelayout program, driven as a user would.
+
+The program runs under a virtual X display with a private session D-Bus and
+its accessibility bridge switched on; the test clicks its menu items, types
+into its input boxes and its save dialog, and reads the window back through
+the accessibility bus (pyatspi).
+
+    holelayout_e2e.py PROGRAM SOURCE_DIR
+
+Exit code 0: passed; 77: skipped (no xvfb-run or no pyatspi); else failed.
+
+The outer run (this file without --inner) prepares a scratch home, starts
+`xvfb-run -a dbus-run-session -- <this file> --inner ...` in a process group
+of its own, and ends that whole group on every way out. The inner run starts
+the program once per test case and kills it after each case.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIP = 77
+
+# The whole run, display and bus start-up included, must end well inside the
+# two minutes that CTest gives it; a normal run takes a few seconds a case.
+OUTER_LIMIT_S = 100
+INNER_LIMIT_S = 90
+# Waiting for one thing to happen in the window.
+WAIT_S = 15
+POLL_S = 0.05
+# Accessibility calls: the usual bound, and the short one for a press whose
+# command opens a modal box (the program answers it only when the box closes).
+CALL_TIMEOUT_MS = 8000
+MODAL_PRESS_TIMEOUT_MS = 300
+
+WINDOW_TITLE = "Collander and Sprinkler Head Designs"
+APP_NAME = "holelayout"
+MENU_BAR_CAPTIONS = [
+    "Run1", "Run2", "Run3", "Run4", "Run5", "#start=5", "#Add=5", "#tiers=10",
+    "Ctr=yes", "Info", "Make NC", "Radius", "Print",
+]
+PRINT_MENU_CAPTIONS = ["Print", "Hole size=0.02", "Printer Setup"]
+# The value displays with their texts at start, each found as the label
+# directly above the caption label that names it.
+START_VALUES = {
+    "Typ. Spacing": "",        # Label1
+    "Radius Inches": "Radius=1.5",  # Label2
+    "Tiers or Rings": "10",    # Label8
+    "Start#": "5",             # Label12
+    "#Holes": "",              # Label4
+    "Number Added/Tier": "5",  # Label9
+}
+# The typical spacing that Run1 shows for the start-up design.
+RUN1_DEFAULT_SPACING = "0.282754275427543"
+# The fixed lines around the drilling lines of every NC program.
+NC_HEADER = (b"(Use text processor to replace codes not of your machine)\r\n"
+             b"G20 G40 G80\r\nG90\r\nG92 X0 Y0 Z0\r\nF20 S2000\r\nM03\r\nG00 Z0.1\r\n")
+NC_TRAILER = b"G00 Z1\r\nG00 X0 Y0 Z0\r\nM30\r\n"
+
+
+def ring_layout_holes(tiers, stnum, addnum, ctr):
+    """Holes of Run1/Run2 for whole parameters: the rings hold stnum,
+    stnum + addnum, ... holes, plus the centre hole when ctr is 1."""
+    return sum(stnum + (ring - 1) * addnum for ring in range(1, tiers + 1)) + ctr
+
+
+# ---------------------------------------------------------------------------
+# Outer run: checks, scratch home, display and bus.
+# ---------------------------------------------------------------------------
+
+def skip(reason):
+    print("SKIP: " + reason, flush=True)
+    sys.exit(SKIP)
+
+
+def have_pyatspi():
+    try:
+        import gi
+        gi.require_version("Atspi", "2.0")
+        import pyatspi  # noqa: F401
+    except (ImportError, ValueError) as error:
+        return str(error)
+    return None
+
+
+def outer_main(args):
+    if shutil.which("xvfb-run") is None:
+        skip("xvfb-run is not installed (Debian package xvfb)")
+    missing = have_pyatspi()
+    if missing is not None:
+        skip("pyatspi is not importable by %s (Debian package python3-pyatspi): %s"
+             % (sys.executable, missing))
+    for tool in ("dbus-run-session", "xauth"):
+        if shutil.which(tool) is None:
+            print("FAIL: %s is not installed, so no bus or display can be started" % tool)
+            return 1
+    if not os.access(args.program, os.X_OK):
+        print("FAIL: the program %s is not there or not executable" % args.program)
+        return 1
+
+    scratch = tempfile.mkdtemp(prefix="holelayout-e2e-")
+    home = os.path.join(scratch, "home")
+    runtime = os.path.join(scratch, "runtime")
+    for folder in (home, runtime, os.path.join(home, ".config"),
+                   os.path.join(home, ".cache"), os.path.join(home, ".local", "share")):
+        os.makedirs(folder, exist_ok=True)
+    os.chmod(runtime, 0o700)
+
+    env = dict(os.environ)
+    # Nothing of the caller's desktop may leak in: a display, a bus, a
+    # platform plugin chosen for offscreen tests, a decimal comma.
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                 "AT_SPI_BUS_ADDRESS", "XAUTHORITY", "QT_QPA_PLATFORM",
+                 "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "SESSION_MANAGER",
+                 "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "LANGUAGE"):
+        env.pop(name, None)
+    env.update({
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+        "XDG_RUNTIME_DIR": runtime,
+        "TMPDIR": scratch,
+        "LC_ALL": "C.UTF-8",
+        "LANG": "C.UTF-8",
+        "QT_QPA_PLATFORM": "xcb",
+        "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+        "QT_ACCESSIBILITY": "1",
+    })
+
+    command = [
+        "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp",
+        "dbus-run-session", "--",
+        sys.executable, os.path.abspath(__file__), "--inner",
+        "--scratch", scratch, "--outer-pid", str(os.getpid()), args.program, args.source_dir,
+    ]
+    print("scratch folder: " + scratch, flush=True)
+    group = subprocess.Popen(command, env=env, cwd=scratch, start_new_session=True)
+
+    def end_group():
+        # The display, the buses and the program all live in this one group.
+        try:
+            os.killpg(group.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            return
+        try:
+            group.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            pass
+        try:
+            os.killpg(group.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+    def on_signal(number, _frame):
+        end_group()
+        sys.exit(128 + number)
+
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGINT, on_signal)
+    signal.signal(signal.SIGHUP, on_signal)
+    try:
+        code = group.wait(timeout=OUTER_LIMIT_S)
+    except subprocess.TimeoutExpired:
+        print("FAIL: the run did not end within %d s" % OUTER_LIMIT_S, flush=True)
+        code = 1
+    finally:
+        end_group()
+    if code == 0:
+        shutil.rmtree(scratch, ignore_errors=True)
+    else:
+        print("kept the scratch folder for inspection: " + scratch, flush=True)
+    return code
+
+
+# ---------------------------------------------------------------------------
+# Inner run: inside the display and the bus.
+# ---------------------------------------------------------------------------
+
+def inner_main(args):
+    import unittest
+
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import GLib
+    import pyatspi
+
+    class WaitTimeout(AssertionError):
+        pass
+
+    def wait_for(what, probe, timeout=WAIT_S):
+        """Polls probe() until it returns something true; returns that."""
+        deadline = time.monotonic() + timeout
+        last_error = None
+        while True:
+            try:
+                value = probe()
+                if value:
+                    return value
+            except GLib.Error as error:  # the bus or the program is busy
+                last_error = error
+            if time.monotonic() >= deadline:
+                extra = " (last error: %s)" % last_error if last_error else ""
+                raise WaitTimeout("gave up after %.0f s waiting for %s%s" % (timeout, what, extra))
+            time.sleep(POLL_S)
+
+    def fresh(acc):
+        # Captions and texts change under us: never answer from the cache.
+        acc.clear_cache()
+        return acc
+
+    def children(acc):
+        return [c for c in fresh(acc) if c is not None]
+
+    def descendants(acc):
+        for child in children(acc):
+            yield child
+            yield from descendants(child)
+
+    def role(acc):
+        return acc.getRoleName()
+
+    def name(acc):
+        return fresh(acc).name or ""
+
+    def has_state(acc, state):
+        return acc.getState().contains(state)
+
+    def showing(acc):
+        return has_state(acc, pyatspi.STATE_SHOWING) and has_state(acc, pyatspi.STATE_VISIBLE)
+
+    def action_index(acc, action_name):
+        try:
+            action = acc.queryAction()
+        except NotImplementedError:
+            raise AssertionError("%s %r has no actions" % (role(acc), name(acc))) from None
+        names = [action.getName(i) for i in range(action.nActions)]
+        if action_name not in names:
+            raise AssertionError("%s %r has no %s action, only %s"
+                                 % (role(acc), name(acc), action_name, names))
+        return action, names.index(action_name)
+
+    def press(acc):
+        """Presses a control whose command runs to its end without a box."""
+        action, index = action_index(acc, "Press")
+        action.doAction(index)
+
+    def press_opening_modal(acc):
+        """Presses a control whose command opens a modal box. The program
+        answers the press only once that box is closed, so the call gets a
+        short bound (enforced from the program's first moment on) and its
+        missing answer is expected."""
+        action, index = action_index(acc, "Press")
+        pyatspi.setTimeout(MODAL_PRESS_TIMEOUT_MS, 0)
+        try:
+            action.doAction(index)
+        except GLib.Error:
+            pass
+        finally:
+            pyatspi.setTimeout(CALL_TIMEOUT_MS, CALL_TIMEOUT_MS)
+
+    def text_of(acc):
+        try:
+            text = acc.queryText()
+        except NotImplementedError:
+            raise AssertionError("%s %r has no text" % (role(acc), name(acc))) from None
+        return text.getText(0, -1)
+
+    def set_text(acc, value):
+        acc.queryEditableText().setTextContents(value)
+
+    def extents(acc):
+        return acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+    def type_keys(text):
+        """Types text on the keyboard (X test events to the focused window)."""
+        pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
+
+    def press_key(keysym):
+        pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+
+    RETURN_KEYSYM = 0xFF0D
+
+    def screenshot(path):
+        if shutil.which("import") and os.environ.get("DISPLAY"):
+            subprocess.run(["import", "-window", "root", path],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+
+    def set_parent_death_signal():
+        # The program must not outlive this test runner, however it ends.
+        try:
+            import ctypes
+            libc = ctypes.CDLL(None, use_errno=True)
+            pr_set_pdeathsig = 1
+            libc.prctl(pr_set_pdeathsig, signal.SIGKILL)
+        except (OSError, AttributeError):
+            pass
+
+    # The program of the case that runs, for the ways out that skip cleanups.
+    running = []
+
+    def abandon(reason, code):
+        print("\nABORT: " + reason, flush=True)
+        for process in running:
+            if process.poll() is None:
+                process.kill()
+        os._exit(code)
+
+    golden_run1 = os.path.join(args.source_dir, "tests", "golden", "run1.cnc")
+    scratch = args.scratch
+    pyatspi.setTimeout(CALL_TIMEOUT_MS, CALL_TIMEOUT_MS)
+
+    class ProgramCase(unittest.TestCase):
+        """Each case starts the program afresh, so every case begins from
+        the start-up design."""
+
+        def setUp(self):
+            self.workdir = tempfile.mkdtemp(prefix=self.id().split(".")[-1] + "-", dir=scratch)
+            self.log = open(os.path.join(self.workdir, "program.log"), "wb")
+            self.process = subprocess.Popen(
+                [args.program], cwd=self.workdir, stdin=subprocess.DEVNULL,
+                stdout=self.log, stderr=subprocess.STDOUT,
+                preexec_fn=set_parent_death_signal)
+            running.append(self.process)
+            self.addCleanup(self.stop_program)
+            self.app = wait_for("the program %r on the accessibility bus" % APP_NAME,
+                                self.find_application)
+            self.frame = wait_for("the window %r" % WINDOW_TITLE, self.find_main_window)
+            self.menu_bar = wait_for("the menu bar", lambda: next(
+                (c for c in children(self.frame) if role(c) == "menu bar"), None))
+            # The window answers menu presses once its menu bar shows.
+            wait_for("the menu bar items", lambda: len(children(self.menu_bar)) >= 13)
+
+        def stop_program(self):
+            if self._outcome_failed():
+                screenshot(os.path.join(self.workdir, "screen-at-failure.png"))
+            if self.process.poll() is None:
+                self.process.terminate()
+                try:
+                    self.process.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait(timeout=5)
+            running.remove(self.process)
+            self.log.close()
+
+        def _outcome_failed(self):
+            outcome = getattr(self, "_outcome", None)
+            result = getattr(outcome, "result", None)
+            if result is None:
+                return False
+            return any(test is self for test, _ in result.failures + result.errors)
+
+        # ---- finding things ------------------------------------------------
+
+        def find_application(self):
+            if self.process.poll() is not None:
+                raise AssertionError("the program ended at start with code %d"
+                                     % self.process.returncode)
+            desktop = pyatspi.Registry.getDesktop(0)
+            for app in children(desktop):
+                try:
+                    if app.name == APP_NAME and app.get_process_id() == self.process.pid:
+                        return app
+                except GLib.Error:
+                    continue
+            return None
+
+        def find_main_window(self):
+            return next((w for w in children(self.app)
+                         if role(w) == "frame" and name(w) == WINDOW_TITLE and showing(w)), None)
+
+        def menu_item(self, caption):
+            found = [c for c in children(self.menu_bar) if name(c) == caption]
+            self.assertEqual(len(found), 1, "menu bar items named %r: %d, all: %s"
+                             % (caption, len(found), self.menu_captions()))
+            return found[0]
+
+        def menu_captions(self):
+            return [name(c) for c in children(self.menu_bar) if role(c) == "menu item"]
+
+        def print_menu_captions(self):
+            print_item = self.menu_item("Print")
+            popups = [c for c in children(print_item) if role(c) == "popup menu"]
+            self.assertEqual(len(popups), 1, "the Print item has no submenu")
+            return [name(c) for c in children(popups[0]) if role(c) == "menu item"]
+
+        def value_label(self, caption):
+            """The value display standing directly above the caption label."""
+            labels = [c for c in descendants(self.frame) if role(c) == "label"]
+            under = [c for c in labels if name(c) == caption]
+            self.assertEqual(len(under), 1, "caption labels %r: %d" % (caption, len(under)))
+            below = extents(under[0])
+            above = []
+            for label in labels:
+                box = extents(label)
+                if box.x == below.x and box.y + box.height <= below.y:
+                    above.append((below.y - (box.y + box.height), label))
+            self.assertTrue(above, "no label stands above %r" % caption)
+            return min(above, key=lambda pair: pair[0])[1]
+
+        def value_text(self, caption):
+            return name(self.value_label(caption))
+
+        def boxes(self):
+            """The open boxes and dialogs of the program: every showing top-level
+            window but the main one."""
+            return [w for w in children(self.app)
+                    if role(w) in ("dialog", "alert", "file chooser", "frame", "window")
+                    and name(w) != WINDOW_TITLE and showing(w)]
+
+        def wait_for_box(self, what, match):
+            def probe():
+                for box in self.boxes():
+                    if match(box):
+                        return box
+                return None
+            return wait_for(what, probe)
+
+        def wait_no_box(self):
+            wait_for("every box to close", lambda: not self.boxes())
+
+        def child_named(self, box, wanted_role, wanted_name):
+            found = [c for c in descendants(box)
+                     if role(c) == wanted_role and name(c) == wanted_name]
+            self.assertEqual(len(found), 1, "%s %r in %r: %d found"
+                             % (wanted_role, wanted_name, name(box), len(found)))
+            return found[0]
+
+        def wait_caption(self, old, new):
+            wait_for("the menu caption %r to become %r" % (old, new),
+                     lambda: new in self.menu_captions())
+
+        # ---- commands ------------------------------------------------------
+
+        def run_layout(self, caption):
+            press(self.menu_item(caption))
+            holes = wait_for("a hole count after %s" % caption,
+                             lambda: self.value_text("#Holes"))
+            self.assertFalse(self.boxes(), "%s opened a box" % caption)
+            return holes
+
+        def open_input_box(self, caption, prompt):
+            press_opening_modal(self.menu_item(caption))
+            box = self.wait_for_box(
+                "the input box of %r" % caption,
+                lambda b: any(role(c) == "label" and name(c) == prompt for c in descendants(b)))
+            self.assertEqual(name(box), APP_NAME, "the input box's title")
+            # Typed keys go to the window with the keyboard focus.
+            wait_for("the input box to become the active window",
+                     lambda: has_state(box, pyatspi.STATE_ACTIVE))
+            field = wait_for("the input box's entry field to have the focus", lambda: next(
+                (c for c in descendants(box) if role(c) == "text"
+                 and has_state(c, pyatspi.STATE_EDITABLE)
+                 and has_state(c, pyatspi.STATE_FOCUSED)), None))
+            self.assertEqual(text_of(field), "", "the entry field is empty at first")
+            self.child_named(box, "push button", "OK")
+            self.child_named(box, "push button", "Cancel")
+            return box, field
+
+        def type_into(self, field, text):
+            type_keys(text)
+            wait_for("the entry field to read %r" % text, lambda: text_of(field) == text)
+
+        # ---- the cases -----------------------------------------------------
+
+        def test_start_up_captions_and_values(self):
+            self.assertEqual(self.menu_captions(), MENU_BAR_CAPTIONS)
+            self.assertEqual(self.print_menu_captions(), PRINT_MENU_CAPTIONS)
+            for caption, text in START_VALUES.items():
+                self.assertEqual(self.value_text(caption), text,
+                                 "the value shown above %r at start" % caption)
+            self.assertFalse(self.boxes(), "a box is open at start")
+
+        def test_tiers_through_the_input_box_then_run1(self):
+            box, field = self.open_input_box("#tiers=10", "Enter number of tiers")
+            self.type_into(field, "12")
+            press(self.child_named(box, "push button", "OK"))
+            self.wait_no_box()
+            self.wait_caption("#tiers=10", "#tiers=12")
+            self.assertEqual(self.value_text("Tiers or Rings"), "12")
+            self.assertNotIn("#tiers=10", self.menu_captions())
+            # Only the next run uses the new value.
+            self.assertEqual(self.value_text("#Holes"), "")
+
+            holes = self.run_layout("Run1")
+            self.assertEqual(holes, str(ring_layout_holes(12, 5, 5, 1)))
+            # The typical spacing follows the holes added per tier and the
+            # radius only, not the number of tiers.
+            self.assertEqual(self.value_text("Typ. Spacing"), RUN1_DEFAULT_SPACING)
+            # The run changes no parameter display.
+            self.assertIn("#tiers=12", self.menu_captions())
+            self.assertEqual(self.value_text("Tiers or Rings"), "12")
+
+        def test_run1_make_nc_writes_the_golden_program(self):
+            with open(golden_run1, "rb") as golden_file:
+                golden = golden_file.read()
+            holes = self.run_layout("Run1")
+            self.assertEqual(holes, str(ring_layout_holes(10, 5, 5, 1)))
+            self.assertEqual(self.value_text("Typ. Spacing"), RUN1_DEFAULT_SPACING)
+            # The golden file is the drilling program of what the window shows.
+            self.assertTrue(golden.startswith(NC_HEADER) and golden.endswith(NC_TRAILER))
+            drilling = golden[len(NC_HEADER):-len(NC_TRAILER)].split(b"\r\n")[:-1]
+            self.assertEqual(len(drilling), int(holes))
+            self.assertTrue(all(line.startswith(b"G81 X") and line.endswith(b" Z-0.3 R0.1")
+                                for line in drilling))
+            self.assertEqual(drilling[-1], b"G81 X0.0 Y0.0 Z-0.3 R0.1", "the centre hole last")
+
+            out = os.path.join(self.workdir, "out")
+            os.makedirs(out)
+            # Typed without an extension: the dialog adds ".cnc".
+            typed = os.path.join(out, "design")
+            written = typed + ".cnc"
+
+            press_opening_modal(self.menu_item("Make NC"))
+            dialog = self.wait_for_box(
+                "the save dialog",
+                lambda b: any(role(c) == "label" and name(c) == "File name:"
+                              for c in descendants(b)))
+            self.child_named(dialog, "combo box", "cnc (*.cnc)")
+            field = self.child_named(dialog, "text", "File name:")
+            self.assertEqual(text_of(field), "", "the first save dialog proposes no name")
+            save = self.child_named(dialog, "push button", "Save")
+            set_text(field, typed)
+            wait_for("the file name field to read the typed path",
+                     lambda: text_of(field) == typed)
+            wait_for("the Save button to become enabled",
+                     lambda: has_state(save, pyatspi.STATE_ENABLED))
+            press(save)
+            self.wait_no_box()
+
+            try:
+                wait_for("the NC file %s" % written, lambda: os.path.exists(written))
+            except WaitTimeout as error:
+                raise WaitTimeout("%s; the folder holds %s" % (error, os.listdir(out))) from None
+            wait_for("the NC file to be complete",
+                     lambda: os.path.getsize(written) >= len(golden))
+            with open(written, "rb") as nc_file:
+                content = nc_file.read()
+            if content != golden:
+                got, want = content.split(b"\r\n"), golden.split(b"\r\n")
+                first = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b),
+                             min(len(got), len(want)))
+                self.fail("%s differs from %s at line %d: %r instead of %r (%d bytes, want %d)"
+                          % (written, golden_run1, first + 1,
+                             got[first] if first < len(got) else b"<end>",
+                             want[first] if first < len(want) else b"<end>",
+                             len(content), len(golden)))
+            self.assertEqual(sorted(os.listdir(out)), ["design.cnc"],
+                             "the save leaves nothing else in the folder")
+
+            # The next save dialog proposes the path chosen; cancelling it
+            # leaves the file as it is.
+            before = os.stat(written)
+            press_opening_modal(self.menu_item("Make NC"))
+            dialog = self.wait_for_box(
+                "the second save dialog",
+                lambda b: any(role(c) == "label" and name(c) == "File name:"
+                              for c in descendants(b)))
+            field = self.child_named(dialog, "text", "File name:")
+            wait_for("the second dialog to propose design.cnc in %s" % out,
+                     lambda: text_of(field) == "design.cnc"
+                     and any(role(c) == "combo box" and name(c) == out
+                             for c in descendants(dialog)))
+            press(self.child_named(dialog, "push button", "Cancel"))
+            self.wait_no_box()
+            after = os.stat(written)
+            self.assertEqual((after.st_size, after.st_mtime_ns, after.st_ino),
+                             (before.st_size, before.st_mtime_ns, before.st_ino))
+            with open(written, "rb") as nc_file:
+                self.assertEqual(nc_file.read(), golden)
+
+        def test_rejected_start_number_says_try_again(self):
+            box, field = self.open_input_box("#start=5", "Enter Starting Number")
+            self.type_into(field, "abc")
+            press_key(RETURN_KEYSYM)
+            message = self.wait_for_box(
+                "a message box saying \"try again\"",
+                lambda b: any(role(c) == "label" and name(c) == "try again"
+                              for c in descendants(b)))
+            self.assertEqual(name(message), APP_NAME, "the message box's title")
+            buttons = [name(c) for c in descendants(message) if role(c) == "push button"]
+            self.assertEqual(buttons, ["OK"], "the message box's buttons")
+            press(self.child_named(message, "push button", "OK"))
+            self.wait_no_box()
+
+            self.assertEqual(self.menu_captions(), MENU_BAR_CAPTIONS)
+            self.assertEqual(self.value_text("Start#"), "5")
+            # The design is unchanged too: Run1 still lays out the defaults.
+            self.assertEqual(self.run_layout("Run1"), str(ring_layout_holes(10, 5, 5, 1)))
+
+    # Every way out of this run kills the program first. A case that runs
+    # over the limit, a SIGTERM from the outer run and the outer run's death
+    # (CTest kills it at its timeout) all end the whole run at once.
+    signal.signal(signal.SIGALRM, lambda n, f: abandon(
+        "the cases did not end within %d s" % INNER_LIMIT_S, 1))
+    signal.alarm(INNER_LIMIT_S)
+    signal.signal(signal.SIGTERM, lambda n, f: abandon("ended by SIGTERM", 128 + n))
+    signal.signal(signal.SIGINT, lambda n, f: abandon("ended by SIGINT", 128 + n))
+
+    def watch_outer_run():
+        while True:
+            time.sleep(0.5)
+            try:
+                os.kill(args.outer_pid, 0)
+            except ProcessLookupError:
+                abandon("the outer run has gone", 1)
+
+    threading.Thread(target=watch_outer_run, daemon=True).start()
+
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(ProgramCase)
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    signal.alarm(0)
+    return 0 if result.wasSuccessful() else 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("--scratch", help=argparse.SUPPRESS)
+    parser.add_argument("--outer-pid", type=int, help=argparse.SUPPRESS)
+    parser.add_argument("program", help="the holelayout executable")
+    parser.add_argument("source_dir", help="the source tree (for tests/golden)")
+    args = parser.parse_args()
+    if args.inner:
+        return inner_main(args)
+    return outer_main(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
