@@ -23,7 +23,17 @@ public:
     void end();
 
     // Plots a red dot and records the hole; false when no slot is free.
-    bool plothole(double x, double y);
+    bool plothole(double x, double y) {
+        if (state_.nholes >= holeTableSlots) {
+            tableFull_ = true;
+            return false;
+        }
+        sink_.setDot(static_cast<float>(x), static_cast<float>(y), pureRed);
+        state_.xpos[state_.nholes] = x;
+        state_.ypos[state_.nholes] = y;
+        state_.nholes = state_.nholes + 1;
+        return true;
+    }
 
     // Places one ring of divisor n; position(c, s) gives the mode's x from
     // cos θ and y from sin θ. θ grows by repeated addition of the step.
@@ -42,7 +52,9 @@ public:
     // The centre hole of the ring modes, recorded after every ring hole.
     bool ctrhole();
 
-    void showTypicalSpacing();
+    // The spacing depends on addnum and rad alone, which no run changes, so
+    // it is computed once per run and written for every hole.
+    void showTypicalSpacing() { sink_.showTypicalSpacing(spacing_); }
 
     bool tableFull() const { return tableFull_; }
     const DesignState& state() const { return state_; }
@@ -50,7 +62,10 @@ public:
 private:
     DesignState& state_;
     LayoutSink& sink_;
+    double spacing_ = 0;
     bool tableFull_ = false;
+
+    static constexpr int pureRed = 255;
 };
 
 }  // namespace holelayout

@@ -1,6 +1,7 @@
 #include "output/nc_program.h"
 
 #include <cmath>
+#include <memory>
 #include <string_view>
 
 #include "output/inch_text.h"
@@ -39,9 +40,11 @@ std::optional<std::string> ncProgram(const DesignState& state) {
     constexpr size_t longestLine =
         drillStart.size() + drillMiddle.size() + drillEnd.size() + 2 * maxInchTextLength;
 
-    std::string program;
-    program.resize(header.size() + trailer.size() + size_t(holes) * longestLine);
-    char* out = append(program.data(), header);
+    // Written into a buffer sized for the longest lines, then copied once:
+    // zero-filling a string of that size would cost more than the formatting.
+    const size_t capacity = header.size() + trailer.size() + size_t(holes) * longestLine;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    char* out = append(buffer.get(), header);
     for (int i = 0; i < holes; ++i) {
         const double x = inchValue(state.rad, state.xpos[i]);
         const double y = inchValue(state.rad, state.ypos[i]);
@@ -53,8 +56,7 @@ std::optional<std::string> ncProgram(const DesignState& state) {
         out = append(out, drillEnd);
     }
     out = append(out, trailer);
-    program.resize(size_t(out - program.data()));
-    return program;
+    return std::string(buffer.get(), out);
 }
 
 }  // namespace holelayout
