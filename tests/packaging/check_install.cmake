@@ -29,7 +29,7 @@ endif()
 set(program "${PREFIX}/${BINDIR}/holelayout")
 set(share "${PREFIX}/${DATADIR}")
 set(desktop "${share}/applications/holelayout.desktop")
-set(metainfo "${share}/metainfo/holelayout.metainfo.xml")
+set(metainfo "${share}/metainfo/io.github.holelayout.metainfo.xml")
 set(icon16 "${share}/icons/hicolor/16x16/apps/holelayout.png")
 set(icon32 "${share}/icons/hicolor/32x32/apps/holelayout.png")
 set(iconsvg "${share}/icons/hicolor/scalable/apps/holelayout.svg")
@@ -88,8 +88,7 @@ endforeach()
 find_program(APPSTREAMCLI appstreamcli)
 if(APPSTREAMCLI)
     execute_process(
-        COMMAND "${APPSTREAMCLI}" validate-tree --no-net
-            --override=cid-desktopapp-is-not-rdns=info "${PREFIX}"
+        COMMAND "${APPSTREAMCLI}" validate-tree --no-net "${PREFIX}"
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     message("${out}${err}")
     if(NOT rc EQUAL 0)

@@ -1,6 +1,6 @@
 # Validates the AppStream metainfo and checks that it matches the desktop
 # entry and the project version.
-#   -DMETAINFO_FILE=<path to holelayout.metainfo.xml>
+#   -DMETAINFO_FILE=<path to io.github.holelayout.metainfo.xml>
 #   -DPROJECT_VERSION=<version from project()>
 
 if(NOT EXISTS "${METAINFO_FILE}")
@@ -9,7 +9,7 @@ endif()
 file(READ "${METAINFO_FILE}" xml)
 
 foreach(needle
-        "<id>holelayout</id>"
+        "<id>io.github.holelayout</id>"
         "<launchable type=\"desktop-id\">holelayout.desktop</launchable>"
         "<project_license>MIT</project_license>"
         "<binary>holelayout</binary>"
@@ -32,12 +32,9 @@ if(NOT APPSTREAMCLI)
     message("SKIPPED: appstreamcli is not installed (Debian package appstream); the contents were checked but the file was not validated")
     return()
 endif()
-# The desktop file name is fixed by the application (setDesktopFileName), so
-# the component id cannot be a reverse domain name; that one hint is lowered
-# to information. Every other warning or error fails the test.
+# Any warning or error fails the test.
 execute_process(
-    COMMAND "${APPSTREAMCLI}" validate --no-net
-        --override=cid-desktopapp-is-not-rdns=info "${METAINFO_FILE}"
+    COMMAND "${APPSTREAMCLI}" validate --no-net "${METAINFO_FILE}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT rc EQUAL 0)
