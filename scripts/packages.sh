@@ -11,7 +11,7 @@ RUN_PACKAGES=(
 # accessibility bus, a private print spooler, PDF tools and desktop validators.
 TEST_PACKAGES=(
     "${RUN_PACKAGES[@]}"
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev locales
     xvfb xauth dbus dbus-x11 at-spi2-core python3 python3-pyatspi xdotool x11-apps imagemagick
     cups cups-client cups-filters printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream
