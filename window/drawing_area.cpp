@@ -6,7 +6,9 @@
 
 namespace holelayout {
 
-QColor colourOfRgbValue(int rgb) { return QColor(rgb & 0xff, (rgb >> 8) & 0xff, (rgb >> 16) & 0xff); }
+QColor colourOfRgbValue(int rgb) {
+    return QColor(rgb & 0xff, (rgb >> 8) & 0xff, (rgb >> 16) & 0xff);
+}
 
 DrawingArea::DrawingArea(const DesignState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
@@ -34,7 +36,9 @@ void DrawingArea::clearDrawing() {
     update();
 }
 
-void DrawingArea::setDrawWidth(int pixels) { drawWidth_ = pixels; }
+void DrawingArea::setDrawWidth(int pixels) {
+    drawWidth_ = pixels;
+}
 
 void DrawingArea::setDotColour(QColor colour) {
     dotColour_ = colour;
@@ -43,7 +47,8 @@ void DrawingArea::setDotColour(QColor colour) {
 }
 
 void DrawingArea::paintEvent(QPaintEvent*) {
-    if (!scaleSet_ || cleared_ || state_.nholes == 0) return;
+    if (!scaleSet_ || cleared_ || state_.nholes == 0)
+        return;
     std::vector<QPointF> dots;
     dots.reserve(size_t(state_.nholes));
     for (int i = 0; i < state_.nholes; ++i) {

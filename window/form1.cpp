@@ -45,13 +45,15 @@ QFont captionFont(QFont font) {
         const QFontMetrics metrics(font);
         bool fits = true;
         for (const LabelSpec& spec : labelSpecs) {
-            if (spec.kind != LabelKind::Caption) continue;
-            const QRect needed = metrics.boundingRect(
-                QRect(0, 0, pixels(spec.widthTwips), 1000), Qt::TextWordWrap, spec.startText);
+            if (spec.kind != LabelKind::Caption)
+                continue;
+            const QRect needed = metrics.boundingRect(QRect(0, 0, pixels(spec.widthTwips), 1000),
+                                                      Qt::TextWordWrap, spec.startText);
             fits = fits && needed.width() <= pixels(spec.widthTwips) &&
                    needed.height() <= pixels(spec.heightTwips);
         }
-        if (fits) break;
+        if (fits)
+            break;
     }
     return font;
 }
@@ -69,10 +71,11 @@ void Form1::buildLabels() {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setTextFormat(Qt::PlainText);
         if (spec.kind == LabelKind::ValueDisplay) {
-            // Opaque, in the platform's own label colours.
+            // Opaque, in the platform's own label colours: the drawing area
+            // beneath has other roles, which a label would inherit.
             label->setAutoFillBackground(true);
-            label->setBackgroundRole(QPalette::Button);
-            label->setForegroundRole(QPalette::ButtonText);
+            label->setBackgroundRole(QPalette::Window);
+            label->setForegroundRole(spec.textRole);
         } else {
             // Transparent: the window's background shows through.
             label->setAutoFillBackground(false);
@@ -136,7 +139,9 @@ QLabel* Form1::label(const QString& name) const {
     return found == labels_.end() ? nullptr : found->second;
 }
 
-void Form1::fitMenuBar() { fitMenuBarFont(*menuBar(), width()); }
+void Form1::fitMenuBar() {
+    fitMenuBarFont(*menuBar(), width());
+}
 
 // The outer size (frame and title bar included) is fixed; the frame is only
 // known once the window is on screen, so the client size follows it.
@@ -156,7 +161,8 @@ bool Form1::event(QEvent* event) {
         case QEvent::WindowActivate:
             // Without a window manager no activation ever comes: "shown" will do.
             fitToOuterSize();
-            if (!activated_) activate();
+            if (!activated_)
+                activate();
             break;
         case QEvent::Move:
             fitToOuterSize();

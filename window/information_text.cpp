@@ -12,14 +12,16 @@ QString informationText() {
         QStringLiteral("Run4-Constant spacing, increasing hole add"),
         QStringLiteral("Run5-Constant spacing, Triangle array"),
         QString(),
-        QStringLiteral("Program to manufacture sprinklers, bubblers, sieves, drains, colanders, etc."),
+        QStringLiteral(
+            "Program to manufacture sprinklers, bubblers, sieves, drains, colanders, etc."),
         QStringLiteral("holelayout"),
         QStringLiteral("Version " HOLELAYOUT_VERSION),
         QStringLiteral("Free software under the MIT licence"),
         QStringLiteral("Lays out the holes of round perforated parts for drilling and printing"),
     };
     QString text;
-    for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
     return text;
 }
 

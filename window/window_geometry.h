@@ -8,7 +8,9 @@ namespace holelayout {
 
 // The window is laid out in 1/1440 inch; 15 of them make one logical pixel.
 inline constexpr int twipsPerPixel = 15;
-inline constexpr int pixels(int twips) { return twips / twipsPerPixel; }
+inline constexpr int pixels(int twips) {
+    return twips / twipsPerPixel;
+}
 
 // Outer size of the window, frame and title bar included.
 inline constexpr int outerWidthTwips = 8850;
@@ -41,18 +43,21 @@ inline constexpr int labelLeftTwips = 7200;
 // The column of labels, top to bottom; each value display stands directly
 // above the caption that names it.
 inline const std::array<LabelSpec, 12> labelSpecs{{
-    {"Label1", 120, 975, 255, LabelKind::ValueDisplay, "", QPalette::ButtonText, false},
+    {"Label1", 120, 975, 255, LabelKind::ValueDisplay, "", QPalette::WindowText, false},
     {"Label3", 480, 975, 255, LabelKind::Caption, "Typ. Spacing", QPalette::WindowText, true},
-    {"Label2", 960, 975, 255, LabelKind::ValueDisplay, "Radius=1.5", QPalette::ButtonText, false},
-    {"Label6", 1320, 1335, 255, LabelKind::Caption, "Radius Inches", QPalette::HighlightedText, false},
-    {"Label8", 1800, 975, 255, LabelKind::ValueDisplay, "10", QPalette::ButtonText, false},
-    {"Label7", 2160, 975, 255, LabelKind::Caption, "Tiers or Rings", QPalette::HighlightedText, false},
-    {"Label12", 2640, 975, 255, LabelKind::ValueDisplay, "5", QPalette::ButtonText, false},
+    {"Label2", 960, 975, 255, LabelKind::ValueDisplay, "Radius=1.5", QPalette::WindowText, false},
+    {"Label6", 1320, 1335, 255, LabelKind::Caption, "Radius Inches", QPalette::HighlightedText,
+     false},
+    {"Label8", 1800, 975, 255, LabelKind::ValueDisplay, "10", QPalette::WindowText, false},
+    {"Label7", 2160, 975, 255, LabelKind::Caption, "Tiers or Rings", QPalette::HighlightedText,
+     false},
+    {"Label12", 2640, 975, 255, LabelKind::ValueDisplay, "5", QPalette::WindowText, false},
     {"Label11", 3000, 855, 255, LabelKind::Caption, "Start#", QPalette::HighlightedText, false},
-    {"Label4", 3720, 975, 255, LabelKind::ValueDisplay, "", QPalette::ButtonText, false},
+    {"Label4", 3720, 975, 255, LabelKind::ValueDisplay, "", QPalette::WindowText, false},
     {"Label5", 4080, 975, 255, LabelKind::Caption, "#Holes", QPalette::Midlight, false},
-    {"Label9", 4560, 975, 255, LabelKind::ValueDisplay, "5", QPalette::ButtonText, false},
-    {"Label10", 4920, 975, 495, LabelKind::Caption, "Number Added/Tier", QPalette::HighlightedText, false},
+    {"Label9", 4560, 975, 255, LabelKind::ValueDisplay, "5", QPalette::WindowText, false},
+    {"Label10", 4920, 975, 495, LabelKind::Caption, "Number Added/Tier", QPalette::HighlightedText,
+     false},
 }};
 
 }  // namespace holelayout

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/platform_services.h"
@@ -15,10 +16,16 @@ namespace holelayout::testing {
 // window under test never opens a real dialog. Files are written for real
 // (all or nothing), so the write paths can be checked on disk.
 class ScriptedPlatform final : public PlatformServices {
-public:
+  public:
     struct Message {
         QString text;
         QString title;
+    };
+
+    struct Write {
+        QString path;
+        qsizetype bytes = 0;
+        FileWriteResult result;
     };
 
     // Answers, consumed in order; an unscripted input box or save dialog is
@@ -27,10 +34,15 @@ public:
     std::deque<QString> saveAnswers;
     std::deque<bool> printAnswers;
 
+    // Called with every message as it is shown, while the command that shows
+    // it is still running.
+    std::function<void(const Message&)> onMessage;
+
     // What the window asked for.
     QStringList prompts;
     std::vector<Message> messages;
     std::vector<SaveDialogRequest> saveRequests;
+    std::vector<Write> writes;
     std::vector<std::vector<TemplateDisc>> printedPages;
     int printerSetups = 0;
     int unexpectedCalls = 0;
@@ -42,6 +54,8 @@ public:
 
     void messageBox(const QString& text, const QString& title) override {
         messages.push_back({text, title});
+        if (onMessage)
+            onMessage(messages.back());
     }
 
     QString saveFileName(const SaveDialogRequest& request) override {
@@ -50,7 +64,9 @@ public:
     }
 
     FileWriteResult writeFile(const QString& path, const QByteArray& bytes) override {
-        return writeFileSafely(path, bytes);
+        const FileWriteResult result = writeFileSafely(path, bytes);
+        writes.push_back({path, bytes.size(), result});
+        return result;
     }
 
     void printerSetup() override { ++printerSetups; }
@@ -63,11 +79,23 @@ public:
     // The texts of all messages shown so far.
     QStringList messageTexts() const {
         QStringList texts;
-        for (const Message& m : messages) texts << m.text;
+        for (const Message& m : messages)
+            texts << m.text;
         return texts;
     }
 
-private:
+    // Forgets what was asked so far; the scripted answers stay.
+    void clearRecords() {
+        prompts.clear();
+        messages.clear();
+        saveRequests.clear();
+        writes.clear();
+        printedPages.clear();
+        printerSetups = 0;
+        unexpectedCalls = 0;
+    }
+
+  private:
     template <class T>
     T next(std::deque<T>& answers, T fallback) {
         if (answers.empty()) {
