@@ -1,32 +1,59 @@
 #pragma once
 
-#include <QString>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "output/template_geometry.h"
+#include "platform/printer_choice.h"
 
-class QPrinter;
+class QPainter;
 class QWidget;
 
 namespace holelayout {
 
-// The printer of the paper template and the print-setup choice that later
-// prints use. Starts on the system's default printer.
-class TemplatePrinter {
-public:
-    TemplatePrinter();
-    ~TemplatePrinter();
+// How one print ended.
+enum class PrintOutcome {
+    Printed,
+    NoPrinter,       // no printer installed or chosen, or the chosen one is gone
+    QueueStopped,    // the queue is disabled: the page would not come out
+    SetupRefused,    // the printer would not take the paper or orientation
+    BeginFailed,     // the document could not be started
+    PaintFailed,     // the printer failed while the discs were drawn
+    EndFailed,       // the document could not be finished
+    SpoolerRefused,  // the spooler did not take the job
+    FileNotWritten,  // the PDF file could not be written in full
+};
 
-    // One page, one vector disc per entry; false on any failure, after the
-    // job has been aborted so that no partial page comes out.
-    bool print(const std::vector<TemplateDisc>& discs);
+// Paints one solid black disc per entry, in table order, each a vector
+// ellipse with the thinnest black outline; the painter's unit is one device
+// pixel of a page of dotsPerInch, with the origin at the printable corner.
+void paintTemplateDiscs(QPainter& painter, const std::vector<TemplateDisc>& discs,
+                        double dotsPerInch);
+
+// The printer of the paper template and the setup choice that later prints
+// use. Until a choice is made each print goes to the system's default
+// printer on its default paper.
+class TemplatePrinter {
+  public:
+    // One page, one vector disc per entry; false on any failure.
+    bool print(const std::vector<TemplateDisc>& discs) {
+        return printPage(discs) == PrintOutcome::Printed;
+    }
+
+    // The same, telling how it ended. Whatever the spooler could refuse is
+    // asked before the document starts, so that a failure leaves no partial
+    // page behind; a PDF file is replaced only once it is complete.
+    PrintOutcome printPage(const std::vector<TemplateDisc>& discs);
 
     // The setup form; Cancel changes nothing.
     void setup(QWidget* parent);
 
-private:
-    std::unique_ptr<QPrinter> printer_;
+    // The choice the next print uses.
+    PrinterChoice choice() const;
+    void setChoice(const PrinterChoice& choice) { chosen_ = choice; }
+
+  private:
+    std::optional<PrinterChoice> chosen_;
 };
 
 }  // namespace holelayout

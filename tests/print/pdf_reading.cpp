@@ -1,0 +1,171 @@
+#include "tests/print/pdf_reading.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTransform>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <limits>
+
+namespace holelayout::testing {
+
+namespace {
+
+bool runTool(const QString& program, const QStringList& arguments, QByteArray& output,
+             QString& error) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        error = program + QStringLiteral(" failed: ") +
+                QString::fromLocal8Bit(process.readAllStandardError()) + process.errorString();
+        return false;
+    }
+    output = process.readAllStandardOutput();
+    return true;
+}
+
+QList<double> numbersIn(QStringView text) {
+    static const QRegularExpression number(
+        QStringLiteral(R"([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)"));
+    QList<double> values;
+    auto match = number.globalMatch(text);
+    while (match.hasNext())
+        values << match.next().captured().toDouble();
+    return values;
+}
+
+// The SVG transform attribute: a list of matrix, translate and scale.
+QTransform parseTransform(const QString& text) {
+    static const QRegularExpression item(QStringLiteral(R"((\w+)\s*\(([^)]*)\))"));
+    QTransform result;
+    auto match = item.globalMatch(text);
+    while (match.hasNext()) {
+        const auto m = match.next();
+        const QString kind = m.captured(1);
+        const QList<double> v = numbersIn(m.captured(2));
+        QTransform step;
+        if (kind == QStringLiteral("matrix") && v.size() == 6) {
+            step = QTransform(v[0], v[1], v[2], v[3], v[4], v[5]);
+        } else if (kind == QStringLiteral("translate") && !v.isEmpty()) {
+            step = QTransform::fromTranslate(v[0], v.size() > 1 ? v[1] : 0);
+        } else if (kind == QStringLiteral("scale") && !v.isEmpty()) {
+            step = QTransform::fromScale(v[0], v.size() > 1 ? v[1] : v[0]);
+        }
+        // SVG applies the rightmost item first.
+        result = step * result;
+    }
+    return result;
+}
+
+// The points that lie on the outline of a path made of absolute M, L, C
+// and Z commands, as cairo writes them.
+std::vector<QPointF> onCurvePoints(const QString& d) {
+    static const QRegularExpression command(QStringLiteral(R"(([MLCZmlcz])([^MLCZmlcz]*))"));
+    std::vector<QPointF> points;
+    auto match = command.globalMatch(d);
+    while (match.hasNext()) {
+        const auto m = match.next();
+        const QList<double> v = numbersIn(m.captured(2));
+        const QChar c = m.captured(1).at(0).toUpper();
+        const qsizetype group = c == QLatin1Char('C') ? 6 : 2;
+        if (c == QLatin1Char('Z'))
+            continue;
+        for (qsizetype i = 0; i + group <= v.size(); i += group) {
+            points.emplace_back(v[i + group - 2], v[i + group - 1]);
+        }
+    }
+    return points;
+}
+
+QString styleValue(const QString& style, const QString& key) {
+    for (const QString& part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = part.indexOf(QLatin1Char(':'));
+        if (colon > 0 && part.left(colon).trimmed() == key)
+            return part.mid(colon + 1).trimmed();
+    }
+    return QString();
+}
+
+void readSvg(const QByteArray& svg, PdfReading& reading) {
+    QXmlStreamReader xml(svg);
+    std::vector<QTransform> transforms{QTransform()};
+    int hidden = 0;  // depth inside definitions, clip paths and masks
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QString name = xml.name().toString();
+            const auto attributes = xml.attributes();
+            const QTransform own =
+                parseTransform(attributes.value(QStringLiteral("transform")).toString());
+            transforms.push_back(own * transforms.back());
+            if (name == QStringLiteral("defs") || name == QStringLiteral("clipPath") ||
+                name == QStringLiteral("mask") || name == QStringLiteral("pattern") ||
+                name == QStringLiteral("symbol")) {
+                ++hidden;
+            }
+            if (hidden > 0 || name != QStringLiteral("path"))
+                continue;
+            const QString style = attributes.value(QStringLiteral("style")).toString();
+            QString fill = styleValue(style, QStringLiteral("fill"));
+            if (fill.isEmpty() || fill == QStringLiteral("none"))
+                continue;
+
+            double left = std::numeric_limits<double>::max(), top = left;
+            double right = std::numeric_limits<double>::lowest(), bottom = right;
+            for (const QPointF& p :
+                 onCurvePoints(attributes.value(QStringLiteral("d")).toString())) {
+                const QPointF page = transforms.back().map(p);
+                left = std::min(left, page.x());
+                right = std::max(right, page.x());
+                top = std::min(top, page.y());
+                bottom = std::max(bottom, page.y());
+            }
+            if (left > right)
+                continue;
+            const QString black = QStringLiteral("rgb(0%,0%,0%)");
+            reading.discs.push_back({(left + right) / 2 / 72, (top + bottom) / 2 / 72,
+                                     (right - left) / 2 / 72, (bottom - top) / 2 / 72,
+                                     fill.remove(QLatin1Char(' ')) == black});
+        } else if (token == QXmlStreamReader::EndElement) {
+            const QString name = xml.name().toString();
+            if (name == QStringLiteral("defs") || name == QStringLiteral("clipPath") ||
+                name == QStringLiteral("mask") || name == QStringLiteral("pattern") ||
+                name == QStringLiteral("symbol")) {
+                --hidden;
+            }
+            transforms.pop_back();
+        }
+    }
+    if (xml.hasError())
+        reading.error = QStringLiteral("unreadable SVG: ") + xml.errorString();
+}
+
+}  // namespace
+
+PdfReading readPdf(const QString& path) {
+    PdfReading reading;
+    QByteArray info;
+    if (!runTool(QStringLiteral("pdfinfo"), {path}, info, reading.error))
+        return reading;
+    for (const QString& line : QString::fromUtf8(info).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("Pages:"))) {
+            reading.pages = line.mid(6).trimmed().toInt();
+        } else if (line.startsWith(QStringLiteral("Page size:"))) {
+            const QList<double> v = numbersIn(line.mid(10));
+            if (v.size() >= 2)
+                reading.pageSizePoints = QSizeF(v[0], v[1]);
+        }
+    }
+    QByteArray svg;
+    if (!runTool(QStringLiteral("pdftocairo"),
+                 {QStringLiteral("-svg"), QStringLiteral("-f"), QStringLiteral("1"),
+                  QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")},
+                 svg, reading.error)) {
+        return reading;
+    }
+    readSvg(svg, reading);
+    return reading;
+}
+
+}  // namespace holelayout::testing

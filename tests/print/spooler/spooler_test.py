@@ -1,0 +1,894 @@
+#!/usr/bin/python3
+"""The real program printing through a real print spooler.
+
+    spooler_test.py PROGRAM SOURCE_DIR
+
+Starts a private CUPS scheduler whose configuration, spool, logs and socket
+all live in one scratch folder, adds two queues to it:
+
+  holelayout-file     the Generic PDF Printer driver writing to a file: URI
+                      in the scratch folder (real unprintable margins, read
+                      from its PPD), the system default of this scheduler;
+  holelayout-cupspdf  the cups-pdf backend, which writes to ~/PDF of the job
+                      owner;
+
+then starts PROGRAM under a virtual X display with a session D-Bus and drives
+its menu bar and dialogs through the accessibility bus (pyatspi), with a few
+keys typed by xdotool. Every printed page is read back with pdftocairo and
+each disc is measured against the hole table of the golden NC programs in
+SOURCE_DIR/tests/golden: the NC file holds the three-decimal inch values the
+template is drawn from, so disc i of Run1 lies at the printable corner plus
+(4 + X, 5.5 + Y) inches of drilling line i.
+
+Exit code 0: passed; 77: skipped because cupsd is not installed; else failed.
+The scheduler is stopped by its process id on every way out; the display,
+the bus and the program run in a process group of their own that is ended
+with it. A failed run keeps its scratch folder and says where it is.
+"""
+
+import os
+import pwd
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ElementTree
+
+SKIP = 77
+FILE_QUEUE = "holelayout-file"
+CUPS_PDF_QUEUE = "holelayout-cupspdf"
+WINDOW_TITLE = "Collander and Sprinkler Head Designs"
+APP_NAME = "holelayout"
+PRINTER_ERROR = "Printer Error, Check Printer"
+SETUP_TITLE = "Printer Setup"
+PDF_ENTRY = "PDF file"
+
+# A thousandth of an inch, in points.
+TOLERANCE_PT = 0.001 * 72
+OUTER_LIMIT_S = 240
+WAIT_S = 30
+POLL_S = 0.05
+CALL_TIMEOUT_MS = 8000
+# A press whose command may open a modal box is answered only once the box
+# closes: it gets a short bound and its missing answer is expected.
+MODAL_PRESS_TIMEOUT_MS = 300
+
+SBIN = ("/usr/sbin", "/sbin")
+
+
+def log(text):
+    print(text, flush=True)
+
+
+def find_tool(name):
+    return shutil.which(name) or shutil.which(name, path=os.pathsep.join(SBIN))
+
+
+class Failure(AssertionError):
+    pass
+
+
+def wait_until(what, probe, timeout=WAIT_S):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise Failure("gave up after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(POLL_S)
+
+
+def run(command, check=True, env=None):
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            env=env, timeout=60)
+    output = result.stdout.decode("utf-8", "replace")
+    if check and result.returncode != 0:
+        raise Failure("%s failed with %d: %s" % (" ".join(command), result.returncode, output))
+    return output
+
+
+# ---------------------------------------------------------------------------
+# Reading a printed page back.
+# ---------------------------------------------------------------------------
+
+NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
+
+
+def multiply(a, b):
+    """The affine map that applies b first, then a; both (a, b, c, d, e, f)."""
+    a0, a1, a2, a3, a4, a5 = a
+    b0, b1, b2, b3, b4, b5 = b
+    return (a0 * b0 + a2 * b1, a1 * b0 + a3 * b1,
+            a0 * b2 + a2 * b3, a1 * b2 + a3 * b3,
+            a0 * b4 + a2 * b5 + a4, a1 * b4 + a3 * b5 + a5)
+
+
+IDENTITY = (1.0, 0.0, 0.0, 1.0, 0.0, 0.0)
+
+
+def parse_transform(text):
+    result = IDENTITY
+    for kind, values in re.findall(r"(\w+)\s*\(([^)]*)\)", text or ""):
+        v = [float(n) for n in NUMBER.findall(values)]
+        if kind == "matrix" and len(v) == 6:
+            step = tuple(v)
+        elif kind == "translate" and v:
+            step = (1.0, 0.0, 0.0, 1.0, v[0], v[1] if len(v) > 1 else 0.0)
+        elif kind == "scale" and v:
+            step = (v[0], 0.0, 0.0, v[1] if len(v) > 1 else v[0], 0.0, 0.0)
+        else:
+            raise Failure("unexpected SVG transform %r" % text)
+        result = multiply(result, step)
+    return result
+
+
+def on_curve_points(d):
+    """The points on the outline of an absolute M/L/C/Z path."""
+    points = []
+    for command, values in re.findall(r"([MLCZmlcz])([^MLCZmlcz]*)", d):
+        if command in "Zz":
+            continue
+        if command.islower():
+            raise Failure("unexpected relative SVG path command in %r" % d[:80])
+        v = [float(n) for n in NUMBER.findall(values)]
+        group = 6 if command == "C" else 2
+        for i in range(0, len(v) - group + 1, group):
+            points.append((v[i + group - 2], v[i + group - 1]))
+    return points
+
+
+def filled_shapes(svg_text):
+    """(centre x, centre y, half width, half height, fill) in points from the
+    top-left corner of the page, for every filled path in drawing order."""
+    root = ElementTree.fromstring(svg_text)
+    shapes = []
+    hidden_tags = {"defs", "clipPath", "mask", "pattern", "symbol"}
+
+    def walk(element, matrix):
+        tag = element.tag.split("}")[-1]
+        if tag in hidden_tags:
+            return
+        matrix = multiply(matrix, parse_transform(element.get("transform")))
+        if tag == "path":
+            style = dict(part.split(":", 1) for part in (element.get("style") or "").split(";")
+                         if ":" in part)
+            fill = style.get("fill", "").strip().replace(" ", "")
+            if fill and fill != "none":
+                a, b, c, d, e, f = matrix
+                xs, ys = [], []
+                for x, y in on_curve_points(element.get("d", "")):
+                    xs.append(a * x + c * y + e)
+                    ys.append(b * x + d * y + f)
+                if xs:
+                    shapes.append(((min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2,
+                                   (max(xs) - min(xs)) / 2, (max(ys) - min(ys)) / 2, fill))
+        for child in element:
+            walk(child, matrix)
+
+    walk(root, IDENTITY)
+    return shapes
+
+
+def read_pdf(path):
+    info = run(["pdfinfo", path])
+    pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+    size = re.search(r"^Page size:\s+([\d.]+) x ([\d.]+)", info, re.M)
+    svg = run(["pdftocairo", "-svg", "-f", "1", "-l", "1", path, "-"])
+    return pages, (float(size.group(1)), float(size.group(2))), filled_shapes(svg)
+
+
+def golden_holes(source_dir, name):
+    """The (X, Y) inch values of the drilling lines of a golden NC program."""
+    holes = []
+    with open(os.path.join(source_dir, "tests", "golden", name), "rb") as nc:
+        for line in nc.read().decode("ascii").split("\r\n"):
+            match = re.match(r"G81 X(\S+) Y(\S+) ", line)
+            if match:
+                holes.append((float(match.group(1)), float(match.group(2))))
+    if not holes:
+        raise Failure("no drilling lines in the golden program " + name)
+    return holes
+
+
+class Ppd:
+    """The page sizes and printable areas of a queue's PPD, in points."""
+
+    def __init__(self, path):
+        with open(path, encoding="latin-1") as ppd:
+            text = ppd.read()
+        self.paper = {m.group(1): (float(m.group(2)), float(m.group(3))) for m in re.finditer(
+            r'^\*PaperDimension ([^/:]+)[^:]*:\s*"([\d.]+) ([\d.]+)"', text, re.M)}
+        self.area = {m.group(1): tuple(float(m.group(i)) for i in range(2, 6)) for m in re.finditer(
+            r'^\*ImageableArea ([^/:]+)[^:]*:\s*"([\d.]+) ([\d.]+) ([\d.]+) ([\d.]+)"', text, re.M)}
+        self.default = re.search(r"^\*DefaultPageSize:\s*(\S+)", text, re.M).group(1)
+        landscape = re.search(r"^\*LandscapeOrientation:\s*(\S+)", text, re.M)
+        self.landscape = landscape.group(1) if landscape else "Plus90"
+
+    def margins(self, paper):
+        """left, top, right, bottom of the upright sheet."""
+        width, height = self.paper[paper]
+        llx, lly, urx, ury = self.area[paper]
+        return llx, height - ury, width - urx, lly
+
+
+def expected_discs(holes, radius_in, to_page):
+    """Where each disc must lie on the page, given the map from inches from
+    the printable corner to points on the page."""
+    return [to_page(4 + x, 5.5 + y) + (radius_in * 72,) for x, y in holes]
+
+
+def compare_discs(shapes, expected, what):
+    problems = []
+    if len(shapes) != len(expected):
+        problems.append("%s: %d filled shapes on the page, %d discs expected"
+                        % (what, len(shapes), len(expected)))
+    for i, (shape, want) in enumerate(zip(shapes, expected)):
+        x, y, half_w, half_h, fill = shape
+        wx, wy, wr = want
+        if (abs(x - wx) > TOLERANCE_PT or abs(y - wy) > TOLERANCE_PT
+                or abs(half_w - wr) > TOLERANCE_PT or abs(half_h - wr) > TOLERANCE_PT):
+            problems.append("%s: disc %d at (%.3f, %.3f) pt, radius %.3f x %.3f; expected "
+                            "(%.3f, %.3f), radius %.3f" % (what, i, x, y, half_w, half_h,
+                                                          wx, wy, wr))
+        if fill != "rgb(0%,0%,0%)":
+            problems.append("%s: disc %d is filled with %s, not black" % (what, i, fill))
+        if len(problems) > 12:
+            break
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+# ---------------------------------------------------------------------------
+# The private scheduler.
+# ---------------------------------------------------------------------------
+
+class Spooler:
+    def __init__(self, folder):
+        self.folder = folder
+        self.socket = os.path.join(folder, "cups.sock")
+        self.out = os.path.join(folder, "out")
+        self.process = None
+
+    def env(self):
+        env = dict(os.environ)
+        env["CUPS_SERVER"] = self.socket
+        env["PATH"] = os.pathsep.join([env.get("PATH", ""), *SBIN])
+        return env
+
+    def write_configuration(self):
+        for sub in ("spool", "spool/tmp", "cache", "state", "log", "ppd", "ssl", "out"):
+            os.makedirs(os.path.join(self.folder, sub), exist_ok=True)
+        lines = []
+        if os.getuid() == 0:
+            # The scheduler refuses root as the user of its filters.
+            lp = pwd.getpwnam("lp")
+            os.chown(self.out, lp.pw_uid, lp.pw_gid)
+            lines += ["User lp", "Group lp", "SystemGroup root"]
+        else:
+            import grp
+            lines += ["SystemGroup " + grp.getgrgid(os.getgid()).gr_name]
+        f = self.folder
+        lines += [
+            "FileDevice Yes",
+            "ServerRoot " + f,
+            "RequestRoot " + f + "/spool",
+            "TempDir " + f + "/spool/tmp",
+            "CacheDir " + f + "/cache",
+            "StateDir " + f + "/state",
+            "ServerKeychain " + f + "/ssl",
+            "AccessLog " + f + "/log/access_log",
+            "ErrorLog " + f + "/log/error_log",
+            "PageLog " + f + "/log/page_log",
+            "Printcap " + f + "/printcap",
+            "ServerBin /usr/lib/cups",
+            "DataDir /usr/share/cups",
+        ]
+        with open(os.path.join(f, "cups-files.conf"), "w") as conf:
+            conf.write("\n".join(lines) + "\n")
+        with open(os.path.join(f, "cupsd.conf"), "w") as conf:
+            conf.write("\n".join([
+                "LogLevel info",
+                "Listen " + self.socket,
+                "Browsing No",
+                "BrowseLocalProtocols none",
+                "DefaultAuthType None",
+                "WebInterface No",
+                "PreserveJobHistory Yes",
+                "<Location />",
+                "  Order allow,deny",
+                "  Allow all",
+                "</Location>",
+                "<Policy default>",
+                "  <Limit All>",
+                "    Order deny,allow",
+                "  </Limit>",
+                "</Policy>",
+            ]) + "\n")
+
+    def start(self, cupsd):
+        self.write_configuration()
+        output = open(os.path.join(self.folder, "log", "cupsd.out"), "wb")
+        self.process = subprocess.Popen(
+            [cupsd, "-f", "-c", os.path.join(self.folder, "cupsd.conf"),
+             "-s", os.path.join(self.folder, "cups-files.conf")],
+            stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
+        output.close()
+        log("cupsd started, process %d, socket %s" % (self.process.pid, self.socket))
+
+        def ready():
+            if self.process.poll() is not None:
+                raise Failure("cupsd ended at start with code %d:\n%s"
+                              % (self.process.returncode, self.log_tail()))
+            if not os.path.exists(self.socket):
+                return False
+            # lpstat -r exits 0 either way: read its words.
+            answer = run(["lpstat", "-r"], check=False, env=self.env())
+            return "scheduler is running" in answer and "not running" not in answer
+        wait_until("the scheduler to answer on its socket", ready)
+
+    def stop(self):
+        if self.process is None or self.process.poll() is not None:
+            return
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait(timeout=10)
+        log("cupsd (process %d) stopped" % self.process.pid)
+
+    def log_tail(self, lines=40):
+        text = ""
+        for name in ("cupsd.out", "error_log"):
+            path = os.path.join(self.folder, "log", name)
+            if os.path.exists(path):
+                with open(path, errors="replace") as f:
+                    text += "--- %s\n%s" % (name, "".join(f.readlines()[-lines:]))
+        return text
+
+    def lp(self, *arguments):
+        return run(list(arguments), env=self.env())
+
+    def add_queues(self):
+        models = self.lp("lpinfo", "-m").splitlines()
+
+        def model(pattern):
+            found = [line.split()[0] for line in models if re.search(pattern, line)]
+            if not found:
+                raise Failure("lpinfo -m lists no driver matching %r" % pattern)
+            return found[0]
+
+        if "cups-pdf:/" not in self.lp("lpinfo", "-v"):
+            raise Failure("the cups-pdf backend is not installed "
+                          "(Debian package printer-driver-cups-pdf)")
+        self.file_output = os.path.join(self.out, "file-queue.pdf")
+        self.lp("lpadmin", "-p", FILE_QUEUE, "-E", "-v", "file://" + self.file_output,
+                "-m", model(r"\sGeneric PDF Printer$"))
+        self.lp("lpadmin", "-p", CUPS_PDF_QUEUE, "-E", "-v", "cups-pdf:/",
+                "-m", model(r"CUPS-PDF"))
+        self.lp("lpadmin", "-d", FILE_QUEUE)
+        self.ppd = Ppd(os.path.join(self.folder, "ppd", FILE_QUEUE + ".ppd"))
+        log("queues %s and %s added; %s prints on %s with margins %s"
+            % (FILE_QUEUE, CUPS_PDF_QUEUE, FILE_QUEUE, self.ppd.default,
+               self.ppd.margins(self.ppd.default)))
+
+    def jobs(self, which, queue):
+        listing = run(["lpstat", "-W", which, "-o", queue], check=False, env=self.env())
+        return [line.split()[0] for line in listing.splitlines() if line.startswith(queue + "-")]
+
+    def unfinished(self):
+        return run(["lpstat", "-W", "not-completed", "-o"], check=False, env=self.env()).strip()
+
+
+def cups_pdf_folder():
+    """Where cups-pdf puts the files of jobs of this user."""
+    out = "${HOME}/PDF"
+    try:
+        with open("/etc/cups/cups-pdf.conf") as conf:
+            for line in conf:
+                match = re.match(r"\s*Out\s+(\S+)", line)
+                if match:
+                    out = match.group(1)
+    except OSError:
+        pass
+    user = pwd.getpwuid(os.getuid())
+    return out.replace("${HOME}", user.pw_dir).replace("${USER}", user.pw_name)
+
+
+# ---------------------------------------------------------------------------
+# Outer run: checks, scheduler, display and bus.
+# ---------------------------------------------------------------------------
+
+def skip(reason):
+    log("SKIP: " + reason)
+    sys.exit(SKIP)
+
+
+def outer_main(program, source_dir):
+    cupsd = find_tool("cupsd")
+    if cupsd is None:
+        skip("cupsd is not installed (Debian package cups)")
+    missing = [tool for tool in ("lpadmin", "lpinfo", "lpstat", "cupsdisable", "cupsenable",
+                                 "cupsreject", "cupsaccept", "xvfb-run", "dbus-run-session",
+                                 "xdotool", "pdftocairo", "pdfinfo") if find_tool(tool) is None]
+    if missing:
+        log("FAIL: missing tools: " + ", ".join(missing))
+        return 1
+    try:
+        import gi
+        gi.require_version("Atspi", "2.0")
+        import pyatspi  # noqa: F401
+    except (ImportError, ValueError) as error:
+        log("FAIL: pyatspi is not importable by %s (Debian package python3-pyatspi): %s"
+            % (sys.executable, error))
+        return 1
+    if not os.access(program, os.X_OK):
+        log("FAIL: the program %s is not there or not executable" % program)
+        return 1
+
+    scratch = tempfile.mkdtemp(prefix="holelayout-spooler-")
+    # The scheduler's filters run as lp and must reach the folders inside.
+    os.chmod(scratch, 0o755)
+    spooler = Spooler(os.path.join(scratch, "cups"))
+    os.makedirs(spooler.folder)
+    os.chmod(spooler.folder, 0o755)
+    cups_pdf_out = cups_pdf_folder()
+    cups_pdf_existed = os.path.isdir(cups_pdf_out)
+    cups_pdf_before = set(os.listdir(cups_pdf_out)) if cups_pdf_existed else set()
+    group = None
+    code = 1
+
+    def on_signal(number, _frame):
+        raise SystemExit(128 + number)
+
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, on_signal)
+    try:
+        spooler.start(cupsd)
+        spooler.add_queues()
+        home = os.path.join(scratch, "home")
+        runtime = os.path.join(scratch, "runtime")
+        for folder in (home, runtime, os.path.join(home, ".config"), os.path.join(home, ".cache")):
+            os.makedirs(folder, exist_ok=True)
+        os.chmod(runtime, 0o700)
+        env = spooler.env()
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                     "AT_SPI_BUS_ADDRESS", "XAUTHORITY", "QT_QPA_PLATFORM",
+                     "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "SESSION_MANAGER",
+                     "LANGUAGE", "PRINTER", "LPDEST", "CUPS_USER"):
+            env.pop(name, None)
+        env.update({
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_RUNTIME_DIR": runtime,
+            "LC_ALL": "C.UTF-8",
+            "LANG": "C.UTF-8",
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+            "NO_AT_BRIDGE": "0",
+            "HOLELAYOUT_SPOOLER_FOLDER": spooler.folder,
+            "HOLELAYOUT_CUPS_PDF_OUT": cups_pdf_out,
+        })
+        command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp",
+                   "dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
+                   "--inner", scratch, program, source_dir]
+        group = subprocess.Popen(command, env=env, cwd=scratch, start_new_session=True)
+        try:
+            code = group.wait(timeout=OUTER_LIMIT_S)
+        except subprocess.TimeoutExpired:
+            log("FAIL: the run did not end within %d s" % OUTER_LIMIT_S)
+            code = 1
+    except Failure as failure:
+        log("FAIL: %s" % failure)
+        code = 1
+    finally:
+        if group is not None:
+            try:
+                os.killpg(group.pid, signal.SIGTERM)
+                group.wait(timeout=5)
+            except (ProcessLookupError, subprocess.TimeoutExpired):
+                pass
+            try:
+                os.killpg(group.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        if code != 0 and spooler.process is not None:
+            log(spooler.log_tail())
+        spooler.stop()
+        # Only the files the cups-pdf queue made in this run go.
+        if os.path.isdir(cups_pdf_out):
+            for name in set(os.listdir(cups_pdf_out)) - cups_pdf_before:
+                os.remove(os.path.join(cups_pdf_out, name))
+            if not cups_pdf_existed and not os.listdir(cups_pdf_out):
+                os.rmdir(cups_pdf_out)
+    if code == 0:
+        shutil.rmtree(scratch, ignore_errors=True)
+    else:
+        log("kept the scratch folder for inspection: " + scratch)
+    return code
+
+
+# ---------------------------------------------------------------------------
+# Inner run: inside the display and the bus.
+# ---------------------------------------------------------------------------
+
+def inner_main(scratch, program, source_dir):
+    import unittest
+
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import GLib
+    import pyatspi
+
+    spooler = Spooler(os.environ["HOLELAYOUT_SPOOLER_FOLDER"])
+    spooler.file_output = os.path.join(spooler.out, "file-queue.pdf")
+    spooler.ppd = Ppd(os.path.join(spooler.folder, "ppd", FILE_QUEUE + ".ppd"))
+    cups_pdf_out = os.environ["HOLELAYOUT_CUPS_PDF_OUT"]
+    golden = {name: golden_holes(source_dir, name + ".cnc") for name in ("run1", "run5")}
+    pyatspi.setTimeout(CALL_TIMEOUT_MS, CALL_TIMEOUT_MS)
+
+    def poll(what, probe, timeout=WAIT_S):
+        def guarded():
+            try:
+                return probe()
+            except GLib.Error:  # the bus or the program is busy
+                return None
+        return wait_until(what, guarded, timeout)
+
+    def fresh(acc):
+        acc.clear_cache()
+        return acc
+
+    def children(acc):
+        return [c for c in fresh(acc) if c is not None]
+
+    def descendants(acc):
+        for child in children(acc):
+            yield child
+            yield from descendants(child)
+
+    def role(acc):
+        return acc.getRoleName()
+
+    def name(acc):
+        return fresh(acc).name or ""
+
+    def has_state(acc, state):
+        return acc.getState().contains(state)
+
+    def showing(acc):
+        return has_state(acc, pyatspi.STATE_SHOWING) and has_state(acc, pyatspi.STATE_VISIBLE)
+
+    def do_action(acc, action_name, timeout_ms=None):
+        action = acc.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if action_name not in names:
+            raise Failure("%s %r has no %s action, only %s"
+                          % (role(acc), name(acc), action_name, names))
+        if timeout_ms is None:
+            action.doAction(names.index(action_name))
+            return
+        pyatspi.setTimeout(timeout_ms, 0)
+        try:
+            action.doAction(names.index(action_name))
+        except GLib.Error:
+            pass
+        finally:
+            pyatspi.setTimeout(CALL_TIMEOUT_MS, CALL_TIMEOUT_MS)
+
+    def key(*keys):
+        # Typed on the X keyboard: the focused window of the program gets it.
+        run(["xdotool", "key", "--clearmodifiers", *keys])
+
+    class SpoolerCase(unittest.TestCase):
+        """Each case starts the program afresh from its start-up design."""
+
+        spooler_socket = None  # a case may point the program elsewhere
+
+        def setUp(self):
+            self.workdir = tempfile.mkdtemp(prefix=self.id().split(".")[-1] + "-", dir=scratch)
+            env = dict(os.environ)
+            if self.spooler_socket is not None:
+                env["CUPS_SERVER"] = self.spooler_socket
+            self.log = open(os.path.join(self.workdir, "program.log"), "wb")
+            self.process = subprocess.Popen([program], cwd=self.workdir, env=env,
+                                            stdin=subprocess.DEVNULL, stdout=self.log,
+                                            stderr=subprocess.STDOUT)
+            self.addCleanup(self.stop_program)
+            self.app = poll("the program on the accessibility bus", self.find_application)
+            self.frame = poll("its window", lambda: next(
+                (w for w in children(self.app) if role(w) == "frame"
+                 and name(w) == WINDOW_TITLE and showing(w)), None))
+            self.menu_bar = poll("its menu bar", lambda: next(
+                (c for c in children(self.frame) if role(c) == "menu bar"), None))
+            poll("the Print submenu", lambda: self.print_menu_item("Printer Setup"))
+            self.printed = 0
+
+        def stop_program(self):
+            if self.process.poll() is None:
+                self.process.terminate()
+                try:
+                    self.process.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait(timeout=5)
+            self.log.close()
+
+        def find_application(self):
+            if self.process.poll() is not None:
+                raise Failure("the program ended at start with code %d" % self.process.returncode)
+            for app in children(pyatspi.Registry.getDesktop(0)):
+                try:
+                    if app.name == APP_NAME and app.get_process_id() == self.process.pid:
+                        return app
+                except GLib.Error:
+                    continue
+            return None
+
+        # ---- the window ----------------------------------------------------
+
+        def bar_item(self, caption):
+            found = [c for c in children(self.menu_bar) if name(c) == caption]
+            self.assertEqual(len(found), 1, "menu bar items named %r" % caption)
+            return found[0]
+
+        def print_menu_item(self, caption):
+            popups = [c for c in children(self.bar_item("Print")) if role(c) == "popup menu"]
+            if not popups:
+                return None
+            return next((c for c in children(popups[0])
+                         if role(c) == "menu item" and name(c) == caption), None)
+
+        def boxes(self):
+            return [w for w in children(self.app)
+                    if role(w) in ("dialog", "alert", "frame", "window")
+                    and name(w) != WINDOW_TITLE and showing(w)]
+
+        def run_layout(self, caption):
+            do_action(self.bar_item(caption), "Press")
+            self.assertFalse(self.boxes(), "%s opened a box" % caption)
+
+        def still_running(self):
+            """The program answers the menu after the failure."""
+            self.assertIsNone(self.process.poll(), "the program ended")
+            self.run_layout("Run5")
+            self.assertTrue(showing(self.frame))
+
+        # ---- printing ------------------------------------------------------
+
+        def press_print(self):
+            do_action(self.print_menu_item("Print"), "Press", MODAL_PRESS_TIMEOUT_MS)
+
+        def print_on(self, queue):
+            """Prints, waits for the one new job to complete and returns it."""
+            before = spooler.jobs("completed", queue)
+            self.press_print()
+            poll("the job on %s to complete" % queue,
+                 lambda: not spooler.unfinished()
+                 and len(spooler.jobs("completed", queue)) > len(before))
+            self.assertFalse(self.boxes(), "a successful print opened a box")
+            new = sorted(set(spooler.jobs("completed", queue)) - set(before))
+            self.assertEqual(len(new), 1, "new jobs on %s: %s" % (queue, new))
+            return new[0]
+
+        def print_to_file_queue(self):
+            """Prints on the file queue and returns the page it wrote."""
+            if os.path.exists(spooler.file_output):
+                os.remove(spooler.file_output)
+            self.print_on(FILE_QUEUE)
+            self.printed += 1
+            kept = os.path.join(self.workdir, "page-%d.pdf" % self.printed)
+            shutil.move(spooler.file_output, kept)
+            return kept
+
+        def expect_printer_error(self):
+            """Print says "Printer Error, Check Printer" and sends nothing."""
+            all_jobs = {q: spooler.jobs("all", q) for q in (FILE_QUEUE, CUPS_PDF_QUEUE)}
+            self.press_print()
+            box = poll("the box %r" % PRINTER_ERROR, lambda: next(
+                (b for b in self.boxes()
+                 if any(name(c) == PRINTER_ERROR for c in descendants(b))), None))
+            self.assertEqual(name(box), APP_NAME, "the box's title")
+            buttons = [c for c in descendants(box) if role(c) == "push button"]
+            self.assertEqual([name(b) for b in buttons], ["OK"])
+            do_action(buttons[0], "Press")
+            poll("the box to close", lambda: not self.boxes())
+            self.assertEqual({q: spooler.jobs("all", q) for q in all_jobs}, all_jobs,
+                             "a failed print sent a job")
+            self.still_running()
+
+        def measure(self, path, holes, paper, orientation="portrait"):
+            """Every disc of the page where the golden holes put it."""
+            pages, size, shapes = read_pdf(path)
+            self.assertEqual(pages, 1, "pages of %s" % path)
+            if paper is None:
+                # A PDF file printed by the program itself: no margins.
+                width, height = 612.0, 792.0
+                to_page = lambda x, y: (72 * x, 72 * y)  # noqa: E731
+            else:
+                width, height = spooler.ppd.paper[paper]
+                left, top, _right, bottom = spooler.ppd.margins(paper)
+                if orientation == "portrait":
+                    to_page = lambda x, y: (left + 72 * x, top + 72 * y)  # noqa: E731
+                else:
+                    # The sideways page lies turned a quarter counter-clockwise
+                    # on the sheet: its top-left printable corner is the
+                    # sheet's bottom-left one, its x runs up the sheet.
+                    self.assertEqual(spooler.ppd.landscape, "Plus90")
+                    to_page = lambda x, y: (left + 72 * y, height - bottom - 72 * x)  # noqa
+            self.assertAlmostEqual(size[0], width, delta=0.5, msg="page width of " + path)
+            self.assertAlmostEqual(size[1], height, delta=0.5, msg="page height of " + path)
+            compare_discs(shapes, expected_discs(holes, 0.02, to_page), path)
+
+        # ---- the setup form ------------------------------------------------
+
+        def open_setup(self):
+            do_action(self.print_menu_item("Printer Setup"), "Press", MODAL_PRESS_TIMEOUT_MS)
+            return poll("the setup form", lambda: next(
+                (b for b in self.boxes() if name(b) == SETUP_TITLE), None))
+
+        def combo(self, form, description):
+            found = [c for c in descendants(form)
+                     if role(c) == "combo box" and (c.description or "") == description]
+            self.assertEqual(len(found), 1, "combo box %r" % description)
+            return found[0]
+
+        def combo_items(self, combo):
+            return [name(item) for item in descendants(combo) if role(item) == "list item"]
+
+        def choose(self, form, description, mnemonic, wanted):
+            """Picks an entry of a list box with the keyboard, as a user would:
+            the label's mnemonic, Home, then Down to the entry."""
+            combo = self.combo(form, description)
+            items = self.combo_items(combo)
+            self.assertIn(wanted, items)
+            key("alt+" + mnemonic)
+            poll("the list box %r to take the focus" % description,
+                 lambda: has_state(fresh(combo), pyatspi.STATE_FOCUSED))
+            key("Home", *(["Down"] * items.index(wanted)))
+            poll("the list box %r to show %r" % (description, wanted),
+                 lambda: name(combo) == wanted)
+
+        def choose_printer(self, form, wanted):
+            self.choose(form, "Where the template is printed", "p", wanted)
+
+        def choose_paper(self, form, wanted):
+            self.choose(form, "The paper the template is printed on", "a", wanted)
+
+        def button(self, form, caption):
+            found = [c for c in descendants(form)
+                     if role(c) in ("push button", "radio button") and name(c) == caption]
+            self.assertEqual(len(found), 1, "button %r" % caption)
+            return found[0]
+
+        def close_setup(self, form, caption):
+            do_action(self.button(form, caption), "Press")
+            poll("the setup form to close", lambda: not self.boxes())
+
+    class OnTheDefaultPrinter(SpoolerCase):
+        def test_run1_and_run5_with_the_default_paper(self):
+            self.run_layout("Run1")
+            self.measure(self.print_to_file_queue(), golden["run1"], spooler.ppd.default)
+            self.run_layout("Run5")
+            self.measure(self.print_to_file_queue(), golden["run5"], spooler.ppd.default)
+
+    class ThroughTheSetupForm(SpoolerCase):
+        def test_the_choice_applies_to_later_prints_and_cancel_keeps_it(self):
+            form = self.open_setup()
+            self.assertEqual(self.combo_items(self.combo(form, "Where the template is printed")),
+                             [CUPS_PDF_QUEUE, FILE_QUEUE, PDF_ENTRY])
+            self.choose_printer(form, FILE_QUEUE)
+            self.choose_paper(form, "A4")
+            self.close_setup(form, "OK")
+            self.run_layout("Run1")
+            self.measure(self.print_to_file_queue(), golden["run1"], "A4")
+
+            # Cancel: the next print is the same as before.
+            form = self.open_setup()
+            self.choose_printer(form, CUPS_PDF_QUEUE)
+            do_action(self.button(form, "Landscape"), "Toggle")
+            self.close_setup(form, "Cancel")
+            self.measure(self.print_to_file_queue(), golden["run1"], "A4")
+
+            # Sideways on letter paper.
+            form = self.open_setup()
+            self.choose_paper(form, "Letter")
+            do_action(self.button(form, "Landscape"), "Toggle")
+            self.close_setup(form, "OK")
+            self.measure(self.print_to_file_queue(), golden["run1"], "Letter", "landscape")
+
+            # The cups-pdf queue: the job completes and its PDF holds the discs.
+            form = self.open_setup()
+            self.choose_printer(form, CUPS_PDF_QUEUE)
+            do_action(self.button(form, "Portrait"), "Toggle")
+            self.close_setup(form, "OK")
+            before = set(os.listdir(cups_pdf_out)) if os.path.isdir(cups_pdf_out) else set()
+            self.print_on(CUPS_PDF_QUEUE)
+            made = sorted(set(os.listdir(cups_pdf_out)) - before)
+            self.assertEqual(len(made), 1, "files cups-pdf made: %s" % made)
+            pages, _size, shapes = read_pdf(os.path.join(cups_pdf_out, made[0]))
+            self.assertEqual(pages, 1)
+            discs = [s for s in shapes if s[4] == "rgb(0%,0%,0%)"]
+            self.assertEqual(len(discs), len(golden["run1"]))
+            # Its driver has margins of its own: measured from the centre
+            # hole, drawn last, every disc lies where the table puts it, in
+            # table order, neither scaled nor mirrored.
+            xc, yc = golden["run1"][-1]
+            centre = discs[-1]
+            for i, ((x, y), disc) in enumerate(zip(golden["run1"], discs)):
+                where = "cups-pdf disc %d" % i
+                self.assertAlmostEqual(disc[0] - centre[0], 72 * (x - xc),
+                                       delta=TOLERANCE_PT, msg=where)
+                self.assertAlmostEqual(disc[1] - centre[1], 72 * (y - yc),
+                                       delta=TOLERANCE_PT, msg=where)
+                self.assertAlmostEqual(disc[2], 0.02 * 72, delta=TOLERANCE_PT, msg=where)
+                self.assertAlmostEqual(disc[3], 0.02 * 72, delta=TOLERANCE_PT, msg=where)
+
+    class FailingQueues(SpoolerCase):
+        def test_a_disabled_queue(self):
+            self.run_layout("Run1")
+            spooler.lp("cupsdisable", FILE_QUEUE)
+            try:
+                self.expect_printer_error()
+            finally:
+                spooler.lp("cupsenable", FILE_QUEUE)
+            # Once the queue works again, so does printing.
+            self.run_layout("Run1")
+            self.measure(self.print_to_file_queue(), golden["run1"], spooler.ppd.default)
+
+        def test_a_queue_that_rejects_jobs(self):
+            self.run_layout("Run1")
+            spooler.lp("cupsreject", FILE_QUEUE)
+            try:
+                self.expect_printer_error()
+            finally:
+                spooler.lp("cupsaccept", FILE_QUEUE)
+            self.run_layout("Run1")
+            self.measure(self.print_to_file_queue(), golden["run1"], spooler.ppd.default)
+
+    class WithoutASpooler(SpoolerCase):
+        spooler_socket = os.path.join(scratch, "no-such-spooler.sock")
+
+        def test_printer_error_then_a_pdf_file_through_the_setup_form(self):
+            self.run_layout("Run1")
+            self.expect_printer_error()
+
+            form = self.open_setup()
+            self.assertEqual(self.combo_items(self.combo(form, "Where the template is printed")),
+                             [PDF_ENTRY])
+            self.assertTrue(any(showing(c) and name(c).startswith("No printer is installed")
+                                for c in descendants(form)), "the note on the missing printer")
+            path = os.path.join(self.workdir, "template.pdf")
+            field = next(c for c in descendants(form) if role(c) == "text"
+                         and name(c) == PDF_ENTRY)
+            field.queryEditableText().setTextContents(path)
+            poll("the path field to read the path",
+                 lambda: fresh(field).queryText().getText(0, -1) == path)
+            self.close_setup(form, "OK")
+            self.run_layout("Run1")
+            self.press_print()
+            poll("the PDF file", lambda: os.path.exists(path))
+            self.assertFalse(self.boxes(), "printing to a PDF file opened a box")
+            self.measure(path, golden["run1"], None)
+
+    suite = unittest.TestSuite()
+    loader = unittest.TestLoader()
+    for case in (OnTheDefaultPrinter, ThroughTheSetupForm, FailingQueues, WithoutASpooler):
+        suite.addTests(loader.loadTestsFromTestCase(case))
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 5 and sys.argv[1] == "--inner":
+        sys.exit(inner_main(sys.argv[2], sys.argv[3], sys.argv[4]))
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    sys.exit(outer_main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))

@@ -1,0 +1,272 @@
+// The template printed to a PDF file and read back from it: one disc per
+// hole, in table order, where the hole table puts it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "output/template_geometry.h"
+#include "platform/printer_choice.h"
+#include "platform/template_printer.h"
+#include "tests/print/pdf_reading.h"
+#include "tests/print/print_test_support.h"
+
+namespace holelayout::testing {
+namespace {
+
+// Every centre and radius must come out within a thousandth of an inch.
+constexpr double tolerance = 0.001;
+
+PrinterChoice pdfChoice(const QString& path, QPageSize::PageSizeId paper = QPageSize::Letter,
+                        QPageLayout::Orientation orientation = QPageLayout::Portrait) {
+    PrinterChoice choice;
+    choice.destination = PrinterChoice::Destination::PdfFile;
+    choice.pdfPath = path;
+    choice.pageSize = QPageSize(paper);
+    choice.orientation = orientation;
+    return choice;
+}
+
+PdfReading printAndRead(const std::vector<TemplateDisc>& discs, const PrinterChoice& choice) {
+    TemplatePrinter printer;
+    printer.setChoice(choice);
+    EXPECT_EQ(printer.printPage(discs), PrintOutcome::Printed);
+    return readPdf(choice.pdfPath);
+}
+
+// Disc i of the page against entry i of the list: a PDF file can print up
+// to the sheet's edge, so the printable area starts at the sheet's corner.
+void expectDiscsAt(const PdfReading& page, const std::vector<TemplateDisc>& expected) {
+    ASSERT_TRUE(page.error.isEmpty()) << page.error.toStdString();
+    ASSERT_EQ(page.discs.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const MeasuredDisc& got = page.discs[i];
+        EXPECT_NEAR(got.x, expected[i].x, tolerance) << "disc " << i;
+        EXPECT_NEAR(got.y, expected[i].y, tolerance) << "disc " << i;
+        EXPECT_NEAR(got.halfWidth, expected[i].radius, tolerance) << "disc " << i;
+        EXPECT_NEAR(got.halfHeight, expected[i].radius, tolerance) << "disc " << i;
+        EXPECT_TRUE(got.black) << "disc " << i;
+    }
+}
+
+struct DesignCase {
+    const char* name;
+    std::function<std::unique_ptr<DesignState>()> design;
+    size_t holes;
+    double radius;
+};
+
+void PrintTo(const DesignCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PrintedDesign : public ::testing::TestWithParam<DesignCase> {};
+
+TEST_P(PrintedDesign, OneLetterPageWithEveryDiscWhereTheTablePutsIt) {
+    const QTemporaryDir dir;
+    const auto state = GetParam().design();
+    const auto discs = templateDiscs(*state);
+    ASSERT_EQ(discs.size(), GetParam().holes);
+
+    const PdfReading page = printAndRead(discs, pdfChoice(dir.filePath("template.pdf")));
+
+    EXPECT_EQ(page.pages, 1);
+    EXPECT_NEAR(page.pageSizePoints.width(), 612, 0.5);
+    EXPECT_NEAR(page.pageSizePoints.height(), 792, 0.5);
+    expectDiscsAt(page, discs);
+    for (const MeasuredDisc& disc : page.discs) {
+        EXPECT_NEAR(disc.halfWidth, GetParam().radius, tolerance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, PrintedDesign,
+    ::testing::Values(
+        DesignCase{"Run1Defaults", [] { return defaultsAfter(LayoutMode::Run1); }, 276, 0.02},
+        DesignCase{"Run5Defaults", [] { return defaultsAfter(LayoutMode::Run5); }, 361, 0.02},
+        DesignCase{"EmptyTable", [] { return defaultsWithoutRun(); }, 0, 0.02},
+        DesignCase{"Run1HoleSize0_1",
+                   [] {
+                       auto state = defaultsAfter(LayoutMode::Run1);
+                       state->siz = HoleSize{"0.1", 0.1};
+                       return state;
+                   },
+                   276, 0.1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintedTemplate, HolesAboveTheCentreComeOutBelowItOnThePage) {
+    // The page is the window's picture mirrored top to bottom; the centre
+    // hole of Run1 lies 4 inches from the left and 5.5 from the top.
+    auto state = defaultsWithoutRun();
+    state->nholes = 3;
+    state->xpos[0] = 6.6666;
+    state->ypos[0] = 0;
+    state->xpos[1] = -3.3333;
+    state->ypos[1] = 5.7735;
+    state->xpos[2] = 0;
+    state->ypos[2] = 0;
+    const QTemporaryDir dir;
+
+    const PdfReading page = printAndRead(templateDiscs(*state), pdfChoice(dir.filePath("t.pdf")));
+
+    ASSERT_TRUE(page.error.isEmpty()) << page.error.toStdString();
+    ASSERT_EQ(page.discs.size(), 3u);
+    const double expected[][2] = {{5.5, 5.5}, {3.25, 6.799}, {4, 5.5}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(page.discs[i].x, expected[i][0], tolerance) << i;
+        EXPECT_NEAR(page.discs[i].y, expected[i][1], tolerance) << i;
+        EXPECT_NEAR(page.discs[i].halfWidth, 0.02, tolerance) << i;
+    }
+}
+
+TEST(PrintedTemplate, TheChosenPaperAndOrientationMakeThePage) {
+    const QTemporaryDir dir;
+    const auto state = defaultsAfter(LayoutMode::Run1);
+    const auto discs = templateDiscs(*state);
+    struct Case {
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        double width, height;
+    };
+    const Case cases[] = {
+        {QPageSize::A4, QPageLayout::Portrait, 595, 842},
+        {QPageSize::A4, QPageLayout::Landscape, 842, 595},
+        {QPageSize::Legal, QPageLayout::Landscape, 1008, 612},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const PdfReading page = printAndRead(
+            discs,
+            pdfChoice(dir.filePath(QStringLiteral("p%1.pdf").arg(n++)), c.paper, c.orientation));
+        EXPECT_EQ(page.pages, 1);
+        EXPECT_NEAR(page.pageSizePoints.width(), c.width, 0.5);
+        EXPECT_NEAR(page.pageSizePoints.height(), c.height, 0.5);
+        expectDiscsAt(page, discs);
+    }
+}
+
+TEST(PrintedTemplate, APdfFileIsReplacedWhole) {
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("template.pdf");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100000, 'x'));
+    }
+    const auto state = defaultsAfter(LayoutMode::Run5);
+    const PdfReading page = printAndRead(templateDiscs(*state), pdfChoice(path));
+    EXPECT_EQ(page.pages, 1);
+    EXPECT_EQ(page.discs.size(), 361u);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("xxxx"));
+    // Nothing is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"template.pdf"});
+}
+
+TEST(PrintedTemplate, AFullTableIsOneSmallPdfPage) {
+    // Run1 with 50 tiers fills all 5001 slots of the table.
+    auto state = defaultsWithoutRun();
+    state->tiers = 50;
+    IgnoringSink sink;
+    ASSERT_EQ(runLayout(LayoutMode::Run1, *state, sink), RunOutcome::TableFull);
+    const auto discs = templateDiscs(*state);
+    ASSERT_EQ(discs.size(), 5001u);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("full.pdf");
+
+    const PdfReading page = printAndRead(discs, pdfChoice(path));
+
+    EXPECT_EQ(page.pages, 1);
+    expectDiscsAt(page, discs);
+    EXPECT_LT(QFileInfo(path).size(), 1000000);
+}
+
+// ---- failures --------------------------------------------------------------
+
+TEST(PrintFailure, WithoutAnyPrinterNothingPrints) {
+    // The test run sees no spooler at all: Qt would fall back to a PDF with
+    // no file name.
+    TemplatePrinter printer;
+    EXPECT_EQ(printer.choice().destination, PrinterChoice::Destination::Printer);
+    EXPECT_TRUE(printer.choice().printerName.isEmpty());
+    const auto state = defaultsAfter(LayoutMode::Run1);
+    EXPECT_EQ(printer.printPage(templateDiscs(*state)), PrintOutcome::NoPrinter);
+    EXPECT_FALSE(printer.print(templateDiscs(*state)));
+    EXPECT_FALSE(printer.print({}));
+}
+
+TEST(PrintFailure, APrinterThatIsGoneDoesNotPrint) {
+    TemplatePrinter printer;
+    PrinterChoice gone;
+    gone.printerName = QStringLiteral("holelayout-no-such-queue");
+    gone.pageSize = QPageSize(QPageSize::Letter);
+    printer.setChoice(gone);
+    EXPECT_EQ(printer.printPage({{4, 5.5, 0.02f}}), PrintOutcome::NoPrinter);
+}
+
+TEST(PrintFailure, APdfFileThatCannotBeWrittenLeavesNothingBehind) {
+    const QTemporaryDir dir;
+    const QString folder = dir.filePath("folder");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    QFile inside(folder + "/keep.txt");
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+
+    const QString cases[] = {
+        dir.filePath("missing/template.pdf"),  // a folder that does not exist
+        folder,                                // a folder, not a file
+        QString(),                             // no path at all
+    };
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        TemplatePrinter printer;
+        printer.setChoice(pdfChoice(path));
+        EXPECT_EQ(printer.printPage({{4, 5.5, 0.02f}}), PrintOutcome::FileNotWritten);
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"folder"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"keep.txt"});
+}
+
+// ---- the choice applied to a printer -------------------------------------
+
+TEST(PrinterChoiceApplied, APdfFileOnThePaperAndInTheOrientationChosen) {
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_TRUE(applyPrinterChoice(
+        pdfChoice("/tmp/somewhere/t.pdf", QPageSize::Legal, QPageLayout::Landscape), printer));
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), "/tmp/somewhere/t.pdf");
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::Legal);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printer.resolution(), 1200);
+    // A PDF file has no unprintable margins.
+    EXPECT_EQ(printableOrigin(printer), QPointF(0, 0));
+}
+
+TEST(PrinterChoiceApplied, APrinterThatIsNotThereIsRefused) {
+    QPrinter printer(QPrinter::HighResolution);
+    PrinterChoice choice;
+    choice.printerName = QStringLiteral("holelayout-no-such-queue");
+    EXPECT_FALSE(applyPrinterChoice(choice, printer));
+    choice.printerName.clear();
+    EXPECT_FALSE(applyPrinterChoice(choice, printer));
+    EXPECT_FALSE(applyPrinterChoice(pdfChoice(QString()), printer));
+}
+
+TEST(PrinterMargins, TurnWithTheSheet) {
+    const QMarginsF upright(18, 36, 20, 40);  // left, top, right, bottom
+    EXPECT_EQ(marginsInOrientation(upright, QPageLayout::Portrait), upright);
+    // Turned a quarter counter-clockwise: the page's left edge lies on the
+    // sheet's bottom edge, its top edge on the sheet's left edge.
+    EXPECT_EQ(marginsInOrientation(upright, QPageLayout::Landscape), QMarginsF(40, 18, 36, 20));
+}
+
+}  // namespace
+}  // namespace holelayout::testing
