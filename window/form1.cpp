@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
+#include <cmath>
 
 #include "design/number_text.h"
 #include "window/drawing_area.h"
@@ -38,23 +40,43 @@ Form1::~Form1() = default;
 namespace {
 
 // The largest font, up to the window's own, at which every caption's text
-// fits the fixed width of its label.
+// fits the fixed size of its label.
 QFont captionFont(QFont font) {
-    for (double size = font.pointSizeF(); size > 5; size -= 0.5) {
-        font.setPointSizeF(size);
-        const QFontMetrics metrics(font);
-        bool fits = true;
+    const auto fits = [](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
         for (const LabelSpec& spec : labelSpecs) {
             if (spec.kind != LabelKind::Caption)
                 continue;
             const QRect needed = metrics.boundingRect(QRect(0, 0, pixels(spec.widthTwips), 1000),
                                                       Qt::TextWordWrap, spec.startText);
-            fits = fits && needed.width() <= pixels(spec.widthTwips) &&
-                   needed.height() <= pixels(spec.heightTwips);
+            if (needed.width() > pixels(spec.widthTwips) ||
+                needed.height() > pixels(spec.heightTwips)) {
+                return false;
+            }
         }
-        if (fits)
-            break;
+        return true;
+    };
+    double size = font.pointSizeF();
+    if (size <= 0)
+        return font;  // a font sized in pixels is left as it is
+    // Widths grow with the size: begin where the widest one-line caption
+    // just fits, so that a face at only one or two sizes is loaded.
+    const QFontMetricsF metrics(font);
+    double scale = 1;
+    for (const LabelSpec& spec : labelSpecs) {
+        if (spec.kind == LabelKind::Caption && spec.heightTwips <= 255) {
+            const double needed = metrics.horizontalAdvance(QString::fromUtf8(spec.startText));
+            if (needed > 0)
+                scale = std::min(scale, pixels(spec.widthTwips) / needed);
+        }
     }
+    size = std::max(5.0, std::floor(size * scale * 2) / 2);
+    for (; size > 5; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (fits(font))
+            return font;
+    }
+    font.setPointSizeF(5);
     return font;
 }
 
@@ -126,7 +148,7 @@ void Form1::buildMenuBar() {
     addCommand(printMenu_, "mnusiz", "Hole Size", &Form1::mnusiz);
     addCommand(printMenu_, "mnusetpr", "Printer Setup", &Form1::mnusetpr);
     bar->addMenu(printMenu_);
-    fitMenuBar();
+    // The font is fitted once the window has its size (fitToOuterSize).
 }
 
 QAction* Form1::menuItem(const QString& name) const {
@@ -186,8 +208,11 @@ QString Form1::numberShown(double value) const {
 }
 
 void Form1::setCaption(const char* item, const QString& text) {
-    menuItem(QString::fromLatin1(item))->setText(text);
-    fitMenuBar();
+    QAction* action = menuItem(QString::fromLatin1(item));
+    action->setText(text);
+    // A caption on the bar itself may need another font size to fit.
+    if (menuBar()->actions().contains(action))
+        fitMenuBar();
 }
 
 void Form1::setLabelText(const char* name, const QString& text) {

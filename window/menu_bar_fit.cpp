@@ -1,41 +1,84 @@
 #include "window/menu_bar_fit.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <algorithm>
+#include <cmath>
 
 namespace holelayout {
 
 namespace {
 
-// Compact items: a little padding around each caption and no extra gap
-// between items, so that long captions still leave room for all of them.
 constexpr int itemPaddingPixels = 3;  // left and right of each caption
+constexpr int itemPaddingTopBottom = 1;
 constexpr double largestPointSize = 9.0;
 constexpr double smallestPointSize = 4.0;
 constexpr double pointSizeStep = 0.25;
 
+// The desktop's own look with compact items: a little padding around each
+// caption and no gap between items, so that long captions leave room for
+// all of them.
+class CompactMenuBarStyle final : public QProxyStyle {
+  public:
+    explicit CompactMenuBarStyle(const QString& base) : QProxyStyle(base) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_MenuBarItemSpacing)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        if (type == CT_MenuBarItem) {
+            return contents + QSize(2 * itemPaddingPixels, 2 * itemPaddingTopBottom);
+        }
+        return QProxyStyle::sizeFromContents(type, option, contents, widget);
+    }
+};
+
 }  // namespace
 
 void fitMenuBarFont(QMenuBar& bar, int width) {
-    if (bar.styleSheet().isEmpty()) {
-        bar.setStyleSheet(QStringLiteral("QMenuBar { spacing: 0px; }"
-                                         "QMenuBar::item { padding: 1px %1px; margin: 0px; }")
-                              .arg(itemPaddingPixels));
+    if (dynamic_cast<CompactMenuBarStyle*>(bar.style()) == nullptr) {
+        auto* style = new CompactMenuBarStyle(QApplication::style()->name());
+        style->setParent(&bar);
+        bar.setStyle(style);
     }
     QFont font = bar.font();
-    double size = largestPointSize;
-    font.setPointSizeF(size);
+    font.setPointSizeF(largestPointSize);
     bar.setFont(font);
     // The bar keeps the height it has at the largest size: the drawing area
     // below it, and so the picture, never changes as captions change.
-    const int height = bar.sizeHint().height();
-    // The bar's own size hint lays every caption out side by side.
-    while (size > smallestPointSize && bar.sizeHint().width() > width) {
-        size -= pointSizeStep;
-        font.setPointSizeF(size);
-        bar.setFont(font);
+    const QSize largest = bar.sizeHint();
+    double size = largestPointSize;
+    if (largest.width() > width) {
+        // The captions' widths grow with the size, the padding does not:
+        // begin at the first size above where the captions would just fit,
+        // then let the bar's own size hint, which lays every caption out
+        // side by side, have the last word.
+        const QFontMetricsF metrics(font);
+        double captions = 0;
+        for (const QAction* action : bar.actions())
+            captions += metrics.horizontalAdvance(action->text());
+        const double padding = largest.width() - captions;
+        if (captions > 0 && width > padding) {
+            const double estimate = largestPointSize * (width - padding) / captions;
+            size = std::ceil(estimate / pointSizeStep) * pointSizeStep + pointSizeStep;
+            size = std::clamp(size, smallestPointSize, largestPointSize);
+        }
+        do {
+            size -= pointSizeStep;
+            font.setPointSizeF(size);
+            bar.setFont(font);
+        } while (size > smallestPointSize && bar.sizeHint().width() > width);
     }
-    bar.setFixedHeight(height);
+    bar.setFixedHeight(largest.height());
 }
 
 }  // namespace holelayout

@@ -94,16 +94,30 @@ INSTANTIATE_TEST_SUITE_P(
         CaptionSet{"grownThenShort", {{"mnutier", "12.3456789012345"}, {"mnutier", "2"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The size a quarter point larger than the bar's would push an item off it.
+void expectLargestFittingFont(QMenuBar& bar) {
+    const QFont chosen = bar.font();
+    if (chosen.pointSizeF() >= 9)
+        return;
+    QFont larger = chosen;
+    larger.setPointSizeF(chosen.pointSizeF() + 0.25);
+    bar.setFont(larger);
+    EXPECT_GT(bar.sizeHint().width(), bar.width()) << "at " << chosen.pointSizeF() << " pt";
+    bar.setFont(chosen);
+}
+
 TEST(MenuBar, ShrinksOnlyAsFarAsTheCaptionsNeed) {
     FormHarness h;
-    const qreal start = h.form.menuBar()->font().pointSizeF();
+    QMenuBar& bar = *h.form.menuBar();
+    const qreal start = bar.font().pointSizeF();
+    expectLargestFittingFont(bar);
     h.enter("mnutier", "12.3456789012345");
     h.enter("mnustnum", "12.3456789012345");
-    const qreal grown = h.form.menuBar()->font().pointSizeF();
-    EXPECT_LE(grown, start);
+    EXPECT_LT(bar.font().pointSizeF(), start);
+    expectLargestFittingFont(bar);
     h.enter("mnutier", "10");
     h.enter("mnustnum", "5");
-    EXPECT_EQ(h.form.menuBar()->font().pointSizeF(), start);
+    EXPECT_EQ(bar.font().pointSizeF(), start);
 }
 
 TEST(MenuBar, AssistiveToolsReadEachCaption) {
