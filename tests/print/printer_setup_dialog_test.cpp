@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,6 +189,26 @@ TEST(PrinterSetupForm, AChosenPrinterThatIsGoneShowsTheFirstOne) {
     Form form(dialog);
     EXPECT_EQ(form.printer->currentText(), "office");
     EXPECT_EQ(form.paper->currentText(), letter);  // office does not take A5
+}
+
+TEST(PrinterSetupForm, BrowseFillsInThePathChosenInTheFileDialog) {
+    const QTemporaryDir dir;
+    const QString chosen = dir.filePath("chosen");
+    PrinterSetupDialog dialog({}, PrinterChoice());
+    Form form(dialog);
+    QString proposed;
+    QTimer::singleShot(0, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(files, nullptr) << "no file dialog";
+        proposed = files->selectedFiles().value(0);
+        files->selectFile(chosen);
+        static_cast<QDialog*>(files)->accept();
+    });
+    form.browse->click();
+    EXPECT_EQ(proposed, QDir::home().filePath("holelayout-template.pdf"));
+    // The file dialog adds the suffix.
+    EXPECT_EQ(form.pdfPath->text(), chosen + ".pdf");
+    EXPECT_EQ(dialog.choice().pdfPath, chosen + ".pdf");
 }
 
 // ---- through the template printer ------------------------------------------

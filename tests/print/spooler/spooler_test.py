@@ -773,6 +773,8 @@ def inner_main(scratch, program, source_dir):
 
     class OnTheDefaultPrinter(SpoolerCase):
         def test_run1_and_run5_with_the_default_paper(self):
+            # Before any run the table is empty: the page still comes out.
+            self.measure(self.print_to_file_queue(), [], spooler.ppd.default)
             self.run_layout("Run1")
             self.measure(self.print_to_file_queue(), golden["run1"], spooler.ppd.default)
             self.run_layout("Run5")
