@@ -10,10 +10,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "core/comparison.h"
+#include "qt/qt_bench_main.h"
 #include "tests/support/scripted_platform.h"
 #include "window/drawing_area.h"
 #include "window/form1.h"
@@ -38,9 +40,12 @@ struct FullTable {
     }
 };
 
+std::unique_ptr<FullTable> scene;
+
 FullTable& fullTable() {
-    static FullTable scene;
-    return scene;
+    if (!scene)
+        scene = std::make_unique<FullTable>();
+    return *scene;
 }
 
 // The drawing area paints itself (ground and dots, not the labels on it).
@@ -85,4 +90,10 @@ const bool declared =
                              "BM_paint_fullTable_drawPointsBaseline", bench::Goal::AtMost, 1.5);
 
 }  // namespace
+
+// The window must go before the application does.
+void bench::releasePaintScene() {
+    scene.reset();
+}
+
 }  // namespace holelayout

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "qt/qt_bench_main.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -14,5 +16,6 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    holelayout::bench::releasePaintScene();
     return 0;
 }
