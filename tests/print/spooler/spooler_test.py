@@ -60,7 +60,11 @@ SBIN = ("/usr/sbin", "/sbin")
 
 
 def log(text):
-    print(text, flush=True)
+    # A reader that went away must not stop the clean-up.
+    try:
+        print(text, flush=True)
+    except OSError:
+        pass
 
 
 def find_tool(name):
@@ -488,6 +492,9 @@ def outer_main(program, source_dir):
         log("FAIL: %s" % failure)
         code = 1
     finally:
+        # A second signal must not cut the clean-up short.
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(number, signal.SIG_IGN)
         if group is not None:
             try:
                 os.killpg(group.pid, signal.SIGTERM)
@@ -498,19 +505,20 @@ def outer_main(program, source_dir):
                 os.killpg(group.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-        if code != 0 and spooler.process is not None:
-            log(spooler.log_tail())
+        tail = spooler.log_tail() if code != 0 and spooler.process is not None else ""
         spooler.stop()
+        if tail:
+            log(tail)
         # Only the files the cups-pdf queue made in this run go.
         if os.path.isdir(cups_pdf_out):
             for name in set(os.listdir(cups_pdf_out)) - cups_pdf_before:
                 os.remove(os.path.join(cups_pdf_out, name))
             if not cups_pdf_existed and not os.listdir(cups_pdf_out):
                 os.rmdir(cups_pdf_out)
-    if code == 0:
-        shutil.rmtree(scratch, ignore_errors=True)
-    else:
-        log("kept the scratch folder for inspection: " + scratch)
+        if code == 0:
+            shutil.rmtree(scratch, ignore_errors=True)
+        else:
+            log("kept the scratch folder for inspection: " + scratch)
     return code
 
 
