@@ -3,6 +3,7 @@
 namespace holelayout {
 
 namespace {
+constexpr int pureRed = 255;
 constexpr int dotWidth = 2;
 }  // namespace
 
@@ -22,10 +23,21 @@ void LayoutFrame::begin() {
 
 void LayoutFrame::end() { sink_.showHoleCount(state_.nholes); }
 
+bool LayoutFrame::plothole(double x, double y) {
+    if (state_.nholes >= holeTableSlots) {
+        tableFull_ = true;
+        return false;
+    }
+    sink_.setDot(static_cast<float>(x), static_cast<float>(y), pureRed);
+    state_.xpos[state_.nholes] = x;
+    state_.ypos[state_.nholes] = y;
+    state_.nholes = state_.nholes + 1;
+    return true;
+}
+
 bool LayoutFrame::ctrhole() {
     if (state_.ctr == 1) return plothole(0, 0);
     return true;
 }
-
 
 }  // namespace holelayout

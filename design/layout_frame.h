@@ -23,17 +23,7 @@ public:
     void end();
 
     // Plots a red dot and records the hole; false when no slot is free.
-    bool plothole(double x, double y) {
-        if (state_.nholes >= holeTableSlots) {
-            tableFull_ = true;
-            return false;
-        }
-        sink_.setDot(static_cast<float>(x), static_cast<float>(y), pureRed);
-        state_.xpos[state_.nholes] = x;
-        state_.ypos[state_.nholes] = y;
-        state_.nholes = state_.nholes + 1;
-        return true;
-    }
+    bool plothole(double x, double y);
 
     // Places one ring of divisor n; position(c, s) gives the mode's x from
     // cos θ and y from sin θ. θ grows by repeated addition of the step.
@@ -64,8 +54,6 @@ private:
     LayoutSink& sink_;
     double spacing_ = 0;
     bool tableFull_ = false;
-
-    static constexpr int pureRed = 255;
 };
 
 }  // namespace holelayout
