@@ -14,7 +14,8 @@ constexpr double twoTo52 = 4503599627370496.0;
 
 constexpr std::uint64_t powerOfTen(int places) {
     std::uint64_t p = 1;
-    for (int k = 0; k < places; ++k) p *= 10;
+    for (int k = 0; k < places; ++k)
+        p *= 10;
     return p;
 }
 
@@ -29,7 +30,8 @@ RoundedDecimal::RoundedDecimal(double value, int places) {
     } else {
         roundLarge(magnitude, places);
     }
-    zero_ = std::all_of(digits_.begin(), digits_.begin() + length_, [](char c) { return c == '0'; });
+    zero_ =
+        std::all_of(digits_.begin(), digits_.begin() + length_, [](char c) { return c == '0'; });
 }
 
 // The scaled magnitude fits in 52 bits: find the nearest whole number q with
@@ -58,8 +60,8 @@ void RoundedDecimal::roundSmall(double magnitude, int places) {
 // sixty decimal places print it exactly; the first dropped digit decides.
 void RoundedDecimal::roundLarge(double magnitude, int places) {
     std::array<char, 400> exact;
-    const auto result =
-        std::to_chars(exact.data(), exact.data() + exact.size(), magnitude, std::chars_format::fixed, 60);
+    const auto result = std::to_chars(exact.data(), exact.data() + exact.size(), magnitude,
+                                      std::chars_format::fixed, 60);
     const char* begin = exact.data();
     const char* point = std::find(begin, static_cast<const char*>(result.ptr), '.');
     const int integerLength = int(point - begin);
@@ -71,7 +73,8 @@ void RoundedDecimal::roundLarge(double magnitude, int places) {
 
     if (point[1 + places] >= '5') {
         int k = length - 1;
-        while (k >= 0 && out[k] == '9') out[k--] = '0';
+        while (k >= 0 && out[k] == '9')
+            out[k--] = '0';
         if (k >= 0) {
             ++out[k];
         } else {

@@ -10,11 +10,16 @@ namespace {
 
 bool placeRings(LayoutMode mode, LayoutFrame& frame) {
     switch (mode) {
-        case LayoutMode::Run1: return placeRun1(frame);
-        case LayoutMode::Run2: return placeRun2(frame);
-        case LayoutMode::Run3: return placeRun3(frame);
-        case LayoutMode::Run4: return placeRun4(frame);
-        case LayoutMode::Run5: break;
+        case LayoutMode::Run1:
+            return placeRun1(frame);
+        case LayoutMode::Run2:
+            return placeRun2(frame);
+        case LayoutMode::Run3:
+            return placeRun3(frame);
+        case LayoutMode::Run4:
+            return placeRun4(frame);
+        case LayoutMode::Run5:
+            break;
     }
     return true;
 }

@@ -39,7 +39,8 @@ size_t scanExponent(std::string_view text) {
     size_t pos = 1;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
     const size_t digitsStart = pos;
-    while (pos < text.size() && isDigit(text[pos])) ++pos;
+    while (pos < text.size() && isDigit(text[pos]))
+        ++pos;
     return pos == digitsStart ? 0 : pos;
 }
 
@@ -53,14 +54,16 @@ long long decimalMagnitude(std::string_view number) {
         std::string_view digits = number.substr(e + 1);
         const bool negative = !digits.empty() && digits[0] == '-';
         if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
-        for (char c : digits) exponent = std::min<long long>(exponent * 10 + (c - '0'), 1'000'000);
+        for (char c : digits)
+            exponent = std::min<long long>(exponent * 10 + (c - '0'), 1'000'000);
         if (negative) exponent = -exponent;
     }
     const size_t point = std::min(mantissa.find('.'), mantissa.size());
     const size_t firstSignificant = mantissa.find_first_of("123456789");
     if (firstSignificant == std::string_view::npos) return std::numeric_limits<long long>::min();
-    const long long position = firstSignificant < point ? (long long)(point - firstSignificant)
-                                                        : -(long long)(firstSignificant - point - 1);
+    const long long position = firstSignificant < point
+                                   ? (long long)(point - firstSignificant)
+                                   : -(long long)(firstSignificant - point - 1);
     return position + exponent;
 }
 
@@ -120,8 +123,10 @@ double readLeadingNumber(std::string_view entry) {
 
 std::optional<double> readWholeNumber(std::string_view entry) {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!entry.empty() && isBlank(entry.front())) entry.remove_prefix(1);
-    while (!entry.empty() && isBlank(entry.back())) entry.remove_suffix(1);
+    while (!entry.empty() && isBlank(entry.front()))
+        entry.remove_prefix(1);
+    while (!entry.empty() && isBlank(entry.back()))
+        entry.remove_suffix(1);
 
     bool negative = false;
     if (!entry.empty() && (entry[0] == '+' || entry[0] == '-')) {

@@ -35,7 +35,8 @@ double increasingAddDivisor(const DesignState& s, double i, double k) {
 double run1OuterRadius(const DesignState& s) {
     double r = 1;
     const double last = s.tiers - 1;
-    for (double i = 1; i <= last; i += 1) r = r + (r * 6.2828) / (i * s.addnum);
+    for (double i = 1; i <= last; i += 1)
+        r = r + (r * 6.2828) / (i * s.addnum);
     return r;
 }
 

@@ -18,9 +18,7 @@
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the longest prefix of text that is a decimal number: optional
 // sign, digits with at most one point (at least one digit), optional E with
@@ -63,15 +61,12 @@ size_t decimalPrefix(std::string_view text) {
             case Dead:
                 break;
         }
-        if (state == Whole || state == Fraction || state == EDigits)
-            longest = k + 1;
+        if (state == Whole || state == Fraction || state == EDigits) longest = k + 1;
     }
     return longest;
 }
 
-bool same(double a, double b) {
-    return a == b && std::signbit(a) == std::signbit(b);
-}
+bool same(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
 
 double reference(std::string_view number) {
     const std::string text(number);
@@ -87,8 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FUZZ_CHECK(!std::isnan(leading));
     std::string squeezed;
     for (char c : entry) {
-        if (c != ' ' && c != '\t' && c != '\n')
-            squeezed.push_back(c);
+        if (c != ' ' && c != '\t' && c != '\n') squeezed.push_back(c);
     }
     const size_t prefix = decimalPrefix(squeezed);
     if (prefix == 0) {

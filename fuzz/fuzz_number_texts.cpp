@@ -20,9 +20,7 @@
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 size_t countDigits(std::string_view text, size_t from) {
     size_t k = from;
@@ -71,8 +69,7 @@ void checkNumberText(double value) {
     FUZZ_CHECK((text.front() == '-') == (value < 0));
     // Labels show everyday values as plain decimals.
     const double magnitude = std::fabs(value);
-    if (magnitude >= 1e-3 && magnitude <= 1e14)
-        FUZZ_CHECK(text.find('E') == std::string::npos);
+    if (magnitude >= 1e-3 && magnitude <= 1e14) FUZZ_CHECK(text.find('E') == std::string::npos);
 
     const double back = holelayout::readLeadingNumber(text);
     // Next to the largest double, 15 digits round up past it ("1.79769313486232E+308").
@@ -100,8 +97,7 @@ std::string wholeDigits(std::uint64_t m, int shift) {
             limb = std::uint32_t(doubled % 1'000'000'000);
             carry = std::uint32_t(doubled / 1'000'000'000);
         }
-        if (carry != 0)
-            limbs.push_back(carry);
+        if (carry != 0) limbs.push_back(carry);
     }
     while (limbs.size() > 1 && limbs.back() == 0)
         limbs.pop_back();
@@ -181,8 +177,7 @@ void checkTwoDecimalText(double value) {
 }
 
 void checkAll(double value) {
-    if (!std::isfinite(value))
-        return;
+    if (!std::isfinite(value)) return;
     checkNumberText(value);
     checkInchText(value);
     checkTwoDecimalText(value);

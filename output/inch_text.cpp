@@ -18,7 +18,8 @@ char* writeInchText(char* out, double inches) {
     out = std::copy(whole.begin(), whole.end(), out);
     *out++ = '.';
     std::string_view decimals = rounded.fractionDigits();
-    while (decimals.size() > 1 && decimals.back() == '0') decimals.remove_suffix(1);
+    while (decimals.size() > 1 && decimals.back() == '0')
+        decimals.remove_suffix(1);
     return std::copy(decimals.begin(), decimals.end(), out);
 }
 

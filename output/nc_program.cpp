@@ -29,7 +29,8 @@ constexpr std::string_view drillMiddle = " Y";
 constexpr std::string_view drillEnd = " Z-0.3 R0.1\r\n";
 
 char* append(char* out, std::string_view text) {
-    for (char c : text) *out++ = c;
+    for (char c : text)
+        *out++ = c;
     return out;
 }
 

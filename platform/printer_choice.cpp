@@ -25,8 +25,7 @@ QList<QPageSize> pdfPageSizes() {
 PrinterChoice systemDefaultChoice() {
     PrinterChoice choice;
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (printer.isNull())
-        return choice;
+    if (printer.isNull()) return choice;
     choice.printerName = printer.printerName();
     // A fresh QPrinter starts on A4 whatever the queue's own default is.
     choice.pageSize = printer.defaultPageSize();
@@ -34,8 +33,7 @@ PrinterChoice systemDefaultChoice() {
 }
 
 QMarginsF marginsInOrientation(const QMarginsF& upright, QPageLayout::Orientation orientation) {
-    if (orientation == QPageLayout::Portrait)
-        return upright;
+    if (orientation == QPageLayout::Portrait) return upright;
     // Turned counter-clockwise: the page's left, top, right and bottom edges
     // lie on the sheet's bottom, left, top and right edges.
     return {upright.bottom(), upright.left(), upright.top(), upright.right()};
@@ -43,13 +41,11 @@ QMarginsF marginsInOrientation(const QMarginsF& upright, QPageLayout::Orientatio
 
 bool applyPrinterChoice(const PrinterChoice& choice, QPrinter& printer) {
     if (choice.destination == PrinterChoice::Destination::PdfFile) {
-        if (choice.pdfPath.isEmpty())
-            return false;
+        if (choice.pdfPath.isEmpty()) return false;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(choice.pdfPath);
     } else {
-        if (choice.printerName.isEmpty())
-            return false;
+        if (choice.printerName.isEmpty()) return false;
         // With no printer at all Qt quietly turns to PDF output without a
         // file, and an unknown name leaves the previous printer in place.
         printer.setOutputFormat(QPrinter::NativeFormat);
@@ -60,18 +56,15 @@ bool applyPrinterChoice(const PrinterChoice& choice, QPrinter& printer) {
         }
     }
     // Without a paper of its own the choice keeps the printer's.
-    if (choice.pageSize.isValid() && !printer.setPageSize(choice.pageSize))
-        return false;
+    if (choice.pageSize.isValid() && !printer.setPageSize(choice.pageSize)) return false;
 
     // The printer reports its unprintable margins for the upright sheet only,
     // whatever the orientation.
-    if (!printer.setPageOrientation(QPageLayout::Portrait))
-        return false;
+    if (!printer.setPageOrientation(QPageLayout::Portrait)) return false;
     QPageLayout upright = printer.pageLayout();
     upright.setUnits(QPageLayout::Point);
     const QMarginsF margins = marginsInOrientation(upright.minimumMargins(), choice.orientation);
-    if (!printer.setPageOrientation(choice.orientation))
-        return false;
+    if (!printer.setPageOrientation(choice.orientation)) return false;
 
     // The painter gets the whole sheet and is moved to the printable corner
     // itself: in the sideways orientation the true margins can be narrower

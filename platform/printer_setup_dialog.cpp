@@ -25,11 +25,9 @@ QString proposedPdfPath() {
 }
 
 int indexOfPaper(const QList<QPageSize>& papers, const QPageSize& wanted) {
-    if (!wanted.isValid())
-        return -1;
+    if (!wanted.isValid()) return -1;
     for (int i = 0; i < papers.size(); ++i) {
-        if (papers[i].isEquivalentTo(wanted))
-            return i;
+        if (papers[i].isEquivalentTo(wanted)) return i;
     }
     return -1;
 }
@@ -158,8 +156,7 @@ bool PrinterSetupDialog::pdfChosen() const {
 
 const PrinterOffer* PrinterSetupDialog::printerShown() const {
     const int index = printerCombo_->currentData().toInt();
-    if (index < 0 || index >= int(printers_.size()))
-        return nullptr;
+    if (index < 0 || index >= int(printers_.size())) return nullptr;
     return &printers_[size_t(index)];
 }
 
@@ -172,14 +169,11 @@ void PrinterSetupDialog::fillPapers(const QPageSize& wanted) {
         papers_ = printer->pageSizes;
         fallback = printer->defaultPageSize;
         // A printer that lists no papers still has its default one.
-        if (papers_.isEmpty() && fallback.isValid())
-            papers_ << fallback;
+        if (papers_.isEmpty() && fallback.isValid()) papers_ << fallback;
     }
     int selected = indexOfPaper(papers_, wanted);
-    if (selected < 0)
-        selected = indexOfPaper(papers_, fallback);
-    if (selected < 0 && !papers_.isEmpty())
-        selected = 0;
+    if (selected < 0) selected = indexOfPaper(papers_, fallback);
+    if (selected < 0 && !papers_.isEmpty()) selected = 0;
 
     const QSignalBlocker quiet(paperCombo_);
     paperCombo_->clear();
@@ -203,25 +197,20 @@ void PrinterSetupDialog::browseForPdf() {
     dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     const QString shown = pdfPathShown();
-    if (!shown.isEmpty())
-        dialog.selectFile(shown);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (!shown.isEmpty()) dialog.selectFile(shown);
+    if (dialog.exec() != QDialog::Accepted) return;
     const QStringList chosen = dialog.selectedFiles();
-    if (!chosen.isEmpty())
-        pdfPathEdit_->setText(chosen.constFirst());
+    if (!chosen.isEmpty()) pdfPathEdit_->setText(chosen.constFirst());
 }
 
 QString PrinterSetupDialog::pdfPathShown() const {
     QString path = pdfPathEdit_->text().trimmed();
-    if (path.isEmpty())
-        return path;
+    if (path.isEmpty()) return path;
     if (path == QStringLiteral("~") || path.startsWith(QStringLiteral("~/"))) {
         path = QDir::homePath() + path.mid(1);
     }
     QFileInfo file(path);
-    if (file.suffix().isEmpty() && !file.isDir())
-        path += QStringLiteral(".pdf");
+    if (file.suffix().isEmpty() && !file.isDir()) path += QStringLiteral(".pdf");
     return QFileInfo(path).absoluteFilePath();
 }
 
@@ -244,8 +233,7 @@ PrinterChoice PrinterSetupDialog::choice() const {
         chosen.printerName = printer->name;
     }
     const int paper = paperCombo_->currentIndex();
-    if (paper >= 0 && paper < papers_.size())
-        chosen.pageSize = papers_[paper];
+    if (paper >= 0 && paper < papers_.size()) chosen.pageSize = papers_[paper];
     chosen.orientation =
         landscapeButton_->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
     return chosen;

@@ -21,7 +21,7 @@ namespace holelayout {
 // pdfPathEdit, pdfBrowseButton, paperCombo, portraitButton, landscapeButton,
 // noPrinterNote, and okButton and cancelButton in buttonBox.
 class PrinterSetupDialog final : public QDialog {
-  public:
+public:
     PrinterSetupDialog(std::vector<PrinterOffer> printers, const PrinterChoice& current,
                        QWidget* parent = nullptr);
 
@@ -31,7 +31,7 @@ class PrinterSetupDialog final : public QDialog {
     // The entry of the printer list that stands for a PDF file.
     static QString pdfFileEntry() { return QStringLiteral("PDF file"); }
 
-  private:
+private:
     void buildForm();
     void showCurrent(const PrinterChoice& current);
     // Refills the paper list for the destination shown, keeping the paper

@@ -45,13 +45,11 @@ const Cups& cups() {
 
 QueueState queueState(const QString& printerName) {
     const Cups& c = cups();
-    if (!c.loaded())
-        return QueueState::Missing;
+    if (!c.loaded()) return QueueState::Missing;
     const QByteArray name = printerName.toLocal8Bit();
     // Asks the spooler afresh for the queue's attributes.
     cups_dest_t* dest = c.getNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
-    if (dest == nullptr)
-        return QueueState::Missing;
+    if (dest == nullptr) return QueueState::Missing;
     // 3 idle, 4 processing, 5 stopped.
     const char* state = c.getOption("printer-state", dest->num_options, dest->options);
     const bool stopped = state != nullptr && std::strcmp(state, "5") == 0;
@@ -61,8 +59,7 @@ QueueState queueState(const QString& printerName) {
 
 bool spoolerRefusedLastRequest() {
     const Cups& c = cups();
-    if (!c.loaded())
-        return true;
+    if (!c.loaded()) return true;
     // The successful answers are the status codes 0x0000 to 0x0007; libcups
     // reports a spooler it cannot reach with codes of its own above them.
     return c.lastError() > IPP_STATUS_OK_EVENTS_COMPLETE;

@@ -13,8 +13,8 @@ FileWriteResult writeFileSafely(const QString& path, const QByteArray& bytes) {
 
     // QSaveFile buffers small writes; on a full disk commit() could still
     // rename a short file over the target, so flush and check first.
-    const bool written = file.write(bytes) == bytes.size() && file.flush() &&
-                         file.error() == QFileDevice::NoError;
+    const bool written =
+        file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
     if (!written) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -27,14 +27,11 @@ void paintTemplateDiscs(QPainter& painter, const std::vector<TemplateDisc>& disc
     painter.restore();
 }
 
-PrinterChoice TemplatePrinter::choice() const {
-    return chosen_ ? *chosen_ : systemDefaultChoice();
-}
+PrinterChoice TemplatePrinter::choice() const { return chosen_ ? *chosen_ : systemDefaultChoice(); }
 
 void TemplatePrinter::setup(QWidget* parent) {
     PrinterSetupDialog dialog(installedPrinters(), choice(), parent);
-    if (dialog.exec() == QDialog::Accepted)
-        chosen_ = dialog.choice();
+    if (dialog.exec() == QDialog::Accepted) chosen_ = dialog.choice();
 }
 
 namespace {
@@ -66,21 +63,18 @@ PrintOutcome TemplatePrinter::printPage(const std::vector<TemplateDisc>& discs) 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("holelayout template"));
     printer.setCreator(QStringLiteral("holelayout"));
-    if (!applyPrinterChoice(target, printer))
-        return PrintOutcome::SetupRefused;
+    if (!applyPrinterChoice(target, printer)) return PrintOutcome::SetupRefused;
 
     // The PDF goes to a scratch file first and replaces the chosen file only
     // when it is complete.
     QTemporaryFile scratch(QDir::temp().filePath(QStringLiteral("holelayout-XXXXXX.pdf")));
     if (toFile) {
-        if (!scratch.open())
-            return PrintOutcome::FileNotWritten;
+        if (!scratch.open()) return PrintOutcome::FileNotWritten;
         scratch.close();
         printer.setOutputFileName(scratch.fileName());
     } else {
         // Without a printer Qt falls back to PDF output with no file.
-        if (printer.outputFormat() != QPrinter::NativeFormat)
-            return PrintOutcome::NoPrinter;
+        if (printer.outputFormat() != QPrinter::NativeFormat) return PrintOutcome::NoPrinter;
         switch (queueState(target.printerName)) {
             case QueueState::Ready:
                 break;
@@ -115,12 +109,10 @@ PrintOutcome TemplatePrinter::printPage(const std::vector<TemplateDisc>& discs) 
     }
 
     QFile written(scratch.fileName());
-    if (!written.open(QIODevice::ReadOnly))
-        return PrintOutcome::FileNotWritten;
+    if (!written.open(QIODevice::ReadOnly)) return PrintOutcome::FileNotWritten;
     const QByteArray bytes = written.readAll();
     written.close();
-    if (!isCompletePdf(bytes))
-        return PrintOutcome::FileNotWritten;
+    if (!isCompletePdf(bytes)) return PrintOutcome::FileNotWritten;
     return writeFileSafely(target.pdfPath, bytes).ok ? PrintOutcome::Printed
                                                      : PrintOutcome::FileNotWritten;
 }

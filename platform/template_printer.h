@@ -34,7 +34,7 @@ void paintTemplateDiscs(QPainter& painter, const std::vector<TemplateDisc>& disc
 // use. Until a choice is made each print goes to the system's default
 // printer on its default paper.
 class TemplatePrinter {
-  public:
+public:
     // One page, one vector disc per entry; false on any failure.
     bool print(const std::vector<TemplateDisc>& discs) {
         return printPage(discs) == PrintOutcome::Printed;
@@ -52,7 +52,7 @@ class TemplatePrinter {
     PrinterChoice choice() const;
     void setChoice(const PrinterChoice& choice) { chosen_ = choice; }
 
-  private:
+private:
     std::optional<PrinterChoice> chosen_;
 };
 

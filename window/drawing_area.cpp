@@ -36,9 +36,7 @@ void DrawingArea::clearDrawing() {
     update();
 }
 
-void DrawingArea::setDrawWidth(int pixels) {
-    drawWidth_ = pixels;
-}
+void DrawingArea::setDrawWidth(int pixels) { drawWidth_ = pixels; }
 
 void DrawingArea::setDotColour(QColor colour) {
     dotColour_ = colour;
@@ -47,8 +45,7 @@ void DrawingArea::setDotColour(QColor colour) {
 }
 
 void DrawingArea::paintEvent(QPaintEvent*) {
-    if (!scaleSet_ || cleared_ || state_.nholes == 0)
-        return;
+    if (!scaleSet_ || cleared_ || state_.nholes == 0) return;
     std::vector<QPointF> dots;
     dots.reserve(size_t(state_.nholes));
     for (int i = 0; i < state_.nholes; ++i) {

@@ -12,7 +12,7 @@ namespace holelayout {
 // it, and it paints one dot per recorded hole straight from the hole table,
 // so covering the window or a theme change never loses the picture.
 class DrawingArea final : public QWidget {
-  public:
+public:
     DrawingArea(const DesignState& state, QWidget* parent);
 
     // The user scale, set at activation; until then nothing is drawn.
@@ -26,10 +26,10 @@ class DrawingArea final : public QWidget {
     void setDrawWidth(int pixels);
     void setDotColour(QColor colour);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     const DesignState& state_;
     bool scaleSet_ = false;
     double left_ = 0, top_ = 0, right_ = 1, bottom_ = 1;

@@ -45,8 +45,7 @@ QFont captionFont(QFont font) {
     const auto fits = [](const QFont& candidate) {
         const QFontMetrics metrics(candidate);
         for (const LabelSpec& spec : labelSpecs) {
-            if (spec.kind != LabelKind::Caption)
-                continue;
+            if (spec.kind != LabelKind::Caption) continue;
             const QRect needed = metrics.boundingRect(QRect(0, 0, pixels(spec.widthTwips), 1000),
                                                       Qt::TextWordWrap, spec.startText);
             if (needed.width() > pixels(spec.widthTwips) ||
@@ -57,8 +56,7 @@ QFont captionFont(QFont font) {
         return true;
     };
     double size = font.pointSizeF();
-    if (size <= 0)
-        return font;  // a font sized in pixels is left as it is
+    if (size <= 0) return font;  // a font sized in pixels is left as it is
     // Widths grow with the size: begin where the widest one-line caption
     // just fits, so that a face at only one or two sizes is loaded.
     const QFontMetricsF metrics(font);
@@ -66,15 +64,13 @@ QFont captionFont(QFont font) {
     for (const LabelSpec& spec : labelSpecs) {
         if (spec.kind == LabelKind::Caption && spec.heightTwips <= 255) {
             const double needed = metrics.horizontalAdvance(QString::fromUtf8(spec.startText));
-            if (needed > 0)
-                scale = std::min(scale, pixels(spec.widthTwips) / needed);
+            if (needed > 0) scale = std::min(scale, pixels(spec.widthTwips) / needed);
         }
     }
     size = std::max(5.0, std::floor(size * scale * 2) / 2);
     for (; size > 5; size -= 0.5) {
         font.setPointSizeF(size);
-        if (fits(font))
-            return font;
+        if (fits(font)) return font;
     }
     font.setPointSizeF(5);
     return font;
@@ -161,9 +157,7 @@ QLabel* Form1::label(const QString& name) const {
     return found == labels_.end() ? nullptr : found->second;
 }
 
-void Form1::fitMenuBar() {
-    fitMenuBarFont(*menuBar(), width());
-}
+void Form1::fitMenuBar() { fitMenuBarFont(*menuBar(), width()); }
 
 // The outer size (frame and title bar included) is fixed; the frame is only
 // known once the window is on screen, so the client size follows it.
@@ -183,8 +177,7 @@ bool Form1::event(QEvent* event) {
         case QEvent::WindowActivate:
             // Without a window manager no activation ever comes: "shown" will do.
             fitToOuterSize();
-            if (!activated_)
-                activate();
+            if (!activated_) activate();
             break;
         case QEvent::Move:
             fitToOuterSize();
@@ -211,8 +204,7 @@ void Form1::setCaption(const char* item, const QString& text) {
     QAction* action = menuItem(QString::fromLatin1(item));
     action->setText(text);
     // A caption on the bar itself may need another font size to fit.
-    if (menuBar()->actions().contains(action))
-        fitMenuBar();
+    if (menuBar()->actions().contains(action)) fitMenuBar();
 }
 
 void Form1::setLabelText(const char* name, const QString& text) {

@@ -20,7 +20,7 @@ class DrawingArea;
 // column of twelve labels. It owns the design; each menu item has one handler
 // that runs to its end and talks to the user only through the platform.
 class Form1 final : public QMainWindow {
-  public:
+public:
     explicit Form1(PlatformServices& platform, QWidget* parent = nullptr);
     ~Form1() override;
 
@@ -31,10 +31,10 @@ class Form1 final : public QMainWindow {
     DrawingArea* drawingArea() const { return drawingArea_; }
     bool activated() const { return activated_; }
 
-  protected:
+protected:
     bool event(QEvent* event) override;
 
-  private:
+private:
     void buildLabels();
     void buildMenuBar();
     QAction* addCommand(QWidget* menu, const char* name, const char* caption,

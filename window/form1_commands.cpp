@@ -18,21 +18,11 @@ namespace {
 
 const QString tryAgain = QStringLiteral("try again");
 
-bool startNumberAccepted(double v) {
-    return v >= 2 && v <= 15;
-}
-bool addNumberAccepted(double v) {
-    return v >= 2 && v <= 10;
-}
-bool tiersAccepted(double v) {
-    return v >= 2 && v <= 50;
-}
-bool radiusAccepted(double v) {
-    return v != 0;
-}
-bool holeSizeAccepted(double v) {
-    return v >= 0.001 && v <= 0.2;
-}
+bool startNumberAccepted(double v) { return v >= 2 && v <= 15; }
+bool addNumberAccepted(double v) { return v >= 2 && v <= 10; }
+bool tiersAccepted(double v) { return v >= 2 && v <= 50; }
+bool radiusAccepted(double v) { return v != 0; }
+bool holeSizeAccepted(double v) { return v >= 0.001 && v <= 0.2; }
 
 }  // namespace
 
@@ -50,21 +40,11 @@ void Form1::runLayoutMode(LayoutMode mode) {
     }
 }
 
-void Form1::mnurun1() {
-    runLayoutMode(LayoutMode::Run1);
-}
-void Form1::mnurun2() {
-    runLayoutMode(LayoutMode::Run2);
-}
-void Form1::mnuRun3() {
-    runLayoutMode(LayoutMode::Run3);
-}
-void Form1::mnuRun4() {
-    runLayoutMode(LayoutMode::Run4);
-}
-void Form1::mnurun5() {
-    runLayoutMode(LayoutMode::Run5);
-}
+void Form1::mnurun1() { runLayoutMode(LayoutMode::Run1); }
+void Form1::mnurun2() { runLayoutMode(LayoutMode::Run2); }
+void Form1::mnuRun3() { runLayoutMode(LayoutMode::Run3); }
+void Form1::mnuRun4() { runLayoutMode(LayoutMode::Run4); }
+void Form1::mnurun5() { runLayoutMode(LayoutMode::Run5); }
 
 // ---- parameter commands ----------------------------------------------------
 
@@ -82,8 +62,7 @@ bool Form1::askLeadingNumber(const QString& prompt, bool (*accepted)(double), do
 
 void Form1::mnustnum() {
     double v = 0;
-    if (!askLeadingNumber(QStringLiteral("Enter Starting Number"), startNumberAccepted, v))
-        return;
+    if (!askLeadingNumber(QStringLiteral("Enter Starting Number"), startNumberAccepted, v)) return;
     state_.stnum = v;
     setCaption("mnustnum", QStringLiteral("Start#=") + numberShown(v));
     setLabelText("Label12", numberShown(v));
@@ -102,8 +81,7 @@ void Form1::mnunum() {
 
 void Form1::mnutier() {
     double v = 0;
-    if (!askLeadingNumber(QStringLiteral("Enter number of tiers"), tiersAccepted, v))
-        return;
+    if (!askLeadingNumber(QStringLiteral("Enter number of tiers"), tiersAccepted, v)) return;
     state_.tiers = v;
     setCaption("mnutier", QStringLiteral("#tiers=") + numberShown(v));
     setLabelText("Label8", numberShown(v));
@@ -142,17 +120,14 @@ void Form1::mnuctr() {
     }
 }
 
-void Form1::mnuinfo() {
-    platform_.messageBox(informationText(), QStringLiteral("Information"));
-}
+void Form1::mnuinfo() { platform_.messageBox(informationText(), QStringLiteral("Information")); }
 
 // ---- outputs ---------------------------------------------------------------
 
 void Form1::mnusave() {
     const QString path =
         platform_.saveFileName({lastNcPath_, QStringLiteral("cnc (*.cnc)"), QStringLiteral("cnc")});
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     lastNcPath_ = path;
 
     const auto program = ncProgram(state_);
@@ -177,8 +152,6 @@ void Form1::mnudump() {
     }
 }
 
-void Form1::mnusetpr() {
-    platform_.printerSetup();
-}
+void Form1::mnusetpr() { platform_.printerSetup(); }
 
 }  // namespace holelayout

@@ -23,13 +23,12 @@ constexpr double pointSizeStep = 0.25;
 // caption and no gap between items, so that long captions leave room for
 // all of them.
 class CompactMenuBarStyle final : public QProxyStyle {
-  public:
+public:
     explicit CompactMenuBarStyle(const QString& base) : QProxyStyle(base) {}
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
-        if (metric == PM_MenuBarItemSpacing)
-            return 0;
+        if (metric == PM_MenuBarItemSpacing) return 0;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 

@@ -8,9 +8,7 @@ namespace holelayout {
 
 // The window is laid out in 1/1440 inch; 15 of them make one logical pixel.
 inline constexpr int twipsPerPixel = 15;
-inline constexpr int pixels(int twips) {
-    return twips / twipsPerPixel;
-}
+inline constexpr int pixels(int twips) { return twips / twipsPerPixel; }
 
 // Outer size of the window, frame and title bar included.
 inline constexpr int outerWidthTwips = 8850;

@@ -12,7 +12,7 @@ namespace holelayout {
 // Carries a layout run's dots and displays onto the window: the dots into
 // the drawing area, the typical spacing into Label1, the count into Label4.
 class WindowLayoutSink final : public LayoutSink {
-  public:
+public:
     using NumberText = std::function<QString(double)>;
 
     WindowLayoutSink(DrawingArea& drawing, QLabel& spacing, QLabel& count, NumberText text)
@@ -37,7 +37,7 @@ class WindowLayoutSink final : public LayoutSink {
     }
     void showHoleCount(int holes) override { count_.setText(text_(holes)); }
 
-  private:
+private:
     DrawingArea& drawing_;
     QLabel& spacing_;
     QLabel& count_;

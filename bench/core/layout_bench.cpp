@@ -27,7 +27,7 @@ namespace {
 // Ignores everything it is told, but keeps every value alive so that nothing
 // the run computes for the window can be optimised away.
 class DiscardingSink final : public LayoutSink {
-  public:
+public:
     void clearDrawing() override { benchmark::ClobberMemory(); }
     void setDrawWidth(int pixels) override { benchmark::DoNotOptimize(pixels); }
     void setDot(float x, float y, int rgbColour) override {
@@ -42,7 +42,7 @@ class DiscardingSink final : public LayoutSink {
 // Counts the typical-spacing displays of a run: one per ring hole examined
 // (one cos and one sin each) in the ring modes, one per lattice point in Run5.
 class CountingSink final : public LayoutSink {
-  public:
+public:
     void clearDrawing() override {}
     void setDrawWidth(int) override {}
     void setDot(float, float, int) override {}
@@ -61,8 +61,7 @@ struct Case {
 std::unique_ptr<DesignState> designFor(const Case& c) {
     auto state = std::make_unique<DesignState>();
     loadDefaults(*state);
-    if (c.tiers > 0)
-        state->tiers = c.tiers;
+    if (c.tiers > 0) state->tiers = c.tiers;
     return state;
 }
 
@@ -90,8 +89,7 @@ Reference measureReference(const Case& c) {
     ref.evaluations = counter.displays;
     ref.holes = state->nholes;
     ref.tableFull = outcome == RunOutcome::TableFull;
-    if (c.mode == LayoutMode::Run5)
-        return ref;
+    if (c.mode == LayoutMode::Run5) return ref;
     for (int i = 0; i < state->nholes; ++i) {
         const double x = state->xpos[i];
         const double y = state->ypos[i];
@@ -101,8 +99,7 @@ Reference measureReference(const Case& c) {
             ++ref.ringSizes.back();
         }
     }
-    if (ref.tableFull && !ref.ringSizes.empty())
-        ++ref.ringSizes.back();
+    if (ref.tableFull && !ref.ringSizes.empty()) ++ref.ringSizes.back();
     return ref;
 }
 
@@ -159,7 +156,7 @@ void bareTrig(benchmark::State& state, Case c) {
 // x, y and the distance test of each lattice point the run examines, walking
 // the rows and columns in the run's order and stopping after as many points.
 class BareLattice {
-  public:
+public:
     BareLattice(double tiers, long points) : tiers_(tiers), left_(points) {}
 
     // Points still to evaluate after a walk: 0 when the lattice had enough.
@@ -169,23 +166,20 @@ class BareLattice {
         constexpr double rowStep = 0.866;
         int rowNumber = 1;  // the row on the axis is even, so unshifted
         for (double i = 0; i <= tiers_ / rowStep; i += rowStep) {
-            if (!row(i, ++rowNumber))
-                return;
+            if (!row(i, ++rowNumber)) return;
         }
         rowNumber = 0;  // the row just below the axis is odd, so shifted
         for (double i = -rowStep; i >= (-tiers_) / rowStep; i += -rowStep) {
-            if (!row(i, ++rowNumber))
-                return;
+            if (!row(i, ++rowNumber)) return;
         }
     }
 
-  private:
+private:
     // Odd rows are shifted by half a pitch.
     bool row(double i, int rowNumber) {
         const double shift = 0.5 * (rowNumber % 2);
         for (double j = -tiers_ - shift; j <= tiers_; j += 1) {
-            if (left_ == 0)
-                return false;
+            if (left_ == 0) return false;
             --left_;
             const double x = ((10 * j) / tiers_) / 1.5;
             const double y = ((10 * i) / tiers_) / 1.5;

@@ -26,7 +26,7 @@ namespace holelayout {
 namespace {
 
 class SilentSink final : public LayoutSink {
-  public:
+public:
     void clearDrawing() override {}
     void setDrawWidth(int) override {}
     void setDot(float, float, int) override {}
@@ -55,8 +55,7 @@ bool checkFull(benchmark::State& bench, const DesignState& state) {
 
 void ncProgramOfFullTable(benchmark::State& bench) {
     const auto state = fullTable();
-    if (!checkFull(bench, *state))
-        return;
+    if (!checkFull(bench, *state)) return;
     size_t bytes = 0;
     for (auto _ : bench) {
         std::optional<std::string> program = ncProgram(*state);
@@ -69,8 +68,7 @@ void ncProgramOfFullTable(benchmark::State& bench) {
 
 void toCharsFloor(benchmark::State& bench) {
     const auto state = fullTable();
-    if (!checkFull(bench, *state))
-        return;
+    if (!checkFull(bench, *state)) return;
     std::vector<double> values;
     for (int i = 0; i < state->nholes; ++i) {
         values.push_back(inchValue(state->rad, state->xpos[i]));
@@ -114,8 +112,7 @@ std::string streamProgram(const DesignState& state) {
 
 void ostreamWriter(benchmark::State& bench) {
     const auto state = fullTable();
-    if (!checkFull(bench, *state))
-        return;
+    if (!checkFull(bench, *state)) return;
     size_t bytes = 0;
     for (auto _ : bench) {
         std::string program = streamProgram(*state);

@@ -33,7 +33,7 @@ namespace {
 constexpr int pageDotsPerInch = 1200;  // QPrinter::HighResolution
 
 class IgnoringSink final : public LayoutSink {
-  public:
+public:
     void clearDrawing() override {}
     void setDrawWidth(int) override {}
     void setDot(float, float, int) override {}
@@ -101,15 +101,13 @@ BENCHMARK(BM_PaintPageRaster)->Name("print/page_raster_5001")->Unit(benchmark::k
 
 int main(int argc, char** argv) {
     // Offscreen, and no spooler: the benchmark prints to a file only.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const QTemporaryDir nowhere;
     qputenv("CUPS_SERVER",
             QDir(nowhere.path()).filePath(QStringLiteral("none.sock")).toLocal8Bit());
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

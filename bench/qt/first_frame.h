@@ -19,10 +19,10 @@
 namespace holelayout::bench {
 
 class FirstFrameReporter final : public QObject {
-  public:
+public:
     FirstFrameReporter() { QCoreApplication::instance()->installEventFilter(this); }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
             seen_ = true;
@@ -41,14 +41,13 @@ class FirstFrameReporter final : public QObject {
         return false;
     }
 
-  private:
+private:
     static long peakResidentKib() {
         long kib = -1;
         if (FILE* status = std::fopen("/proc/self/status", "r")) {
             char line[256];
             while (std::fgets(line, sizeof line, status) != nullptr) {
-                if (std::strncmp(line, "VmHWM:", 6) == 0)
-                    kib = std::atol(line + 6);
+                if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::atol(line + 6);
             }
             std::fclose(status);
         }

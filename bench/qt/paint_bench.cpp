@@ -35,16 +35,14 @@ struct FullTable {
         form.menuItem(QStringLiteral("mnutier"))->trigger();
         form.menuItem(QStringLiteral("mnurun1"))->trigger();
         QApplication::processEvents();
-        if (form.design().nholes != holeTableSlots)
-            throw std::runtime_error("table not full");
+        if (form.design().nholes != holeTableSlots) throw std::runtime_error("table not full");
     }
 };
 
 std::unique_ptr<FullTable> scene;
 
 FullTable& fullTable() {
-    if (!scene)
-        scene = std::make_unique<FullTable>();
+    if (!scene) scene = std::make_unique<FullTable>();
     return *scene;
 }
 
@@ -92,8 +90,6 @@ const bool declared =
 }  // namespace
 
 // The window must go before the application does.
-void bench::releasePaintScene() {
-    scene.reset();
-}
+void bench::releasePaintScene() { scene.reset(); }
 
 }  // namespace holelayout

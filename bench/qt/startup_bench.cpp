@@ -36,8 +36,7 @@ struct ChildRun {
 std::vector<std::string> childEnvironment() {
     std::vector<std::string> variables;
     for (char** v = environ; *v != nullptr; ++v) {
-        if (std::strncmp(*v, "QT_QPA_PLATFORM=", 16) != 0)
-            variables.emplace_back(*v);
+        if (std::strncmp(*v, "QT_QPA_PLATFORM=", 16) != 0) variables.emplace_back(*v);
     }
     variables.emplace_back("QT_QPA_PLATFORM=offscreen");
     return variables;
@@ -78,8 +77,7 @@ ChildRun runToFirstFrame(const char* program) {
     bool framed = false;
     for (;;) {
         const ssize_t got = read(out[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
+        if (got <= 0) break;
         printed.append(buffer, size_t(got));
         if (!framed && printed.find('\n') != std::string::npos) {
             run.firstFrameSeconds =
@@ -95,11 +93,9 @@ ChildRun runToFirstFrame(const char* program) {
         return run;
     }
     const size_t number = printed.find_first_of("0123456789");
-    if (framed && number != std::string::npos)
-        run.peakRssKib = std::stod(printed.substr(number));
+    if (framed && number != std::string::npos) run.peakRssKib = std::stod(printed.substr(number));
     run.ok = framed && run.peakRssKib > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!run.ok)
-        run.error = std::string(program) + " printed no first frame or failed";
+    if (!run.ok) run.error = std::string(program) + " printed no first frame or failed";
     return run;
 }
 
@@ -129,12 +125,8 @@ void BM_startup_holelayoutWindow(benchmark::State& state) {
 void BM_startup_mainWindowBaseline(benchmark::State& state) {
     startUp(state, MAIN_WINDOW_FIRST_FRAME);
 }
-void BM_startup_windowOnly(benchmark::State& state) {
-    startUp(state, WINDOW_ONLY_FIRST_FRAME);
-}
-void BM_startup_bareWidget(benchmark::State& state) {
-    startUp(state, BARE_WIDGET_FIRST_FRAME);
-}
+void BM_startup_windowOnly(benchmark::State& state) { startUp(state, WINDOW_ONLY_FIRST_FRAME); }
+void BM_startup_bareWidget(benchmark::State& state) { startUp(state, BARE_WIDGET_FIRST_FRAME); }
 BENCHMARK(BM_startup_holelayoutWindow)
     ->UseManualTime()
     ->Iterations(5)

@@ -11,7 +11,7 @@
 namespace {
 
 class NoPlatform final : public holelayout::PlatformServices {
-  public:
+public:
     QString inputBox(const QString&) override { return {}; }
     void messageBox(const QString&, const QString&) override {}
     QString saveFileName(const holelayout::SaveDialogRequest&) override { return {}; }

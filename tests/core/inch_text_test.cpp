@@ -29,11 +29,12 @@ std::string referenceInchText(double value) {
     static char exact[1600];
     std::snprintf(exact, sizeof exact, "%.1080f", std::fabs(value));
     const char* point = std::strchr(exact, '.');
-    std::string digits(static_cast<const char*>(exact), point);     // integer digits
-    digits.append(point + 1, point + 4);    // three decimals
+    std::string digits(static_cast<const char*>(exact), point);  // integer digits
+    digits.append(point + 1, point + 4);                         // three decimals
     if (point[4] >= '5') {
         int k = int(digits.size()) - 1;
-        while (k >= 0 && digits[size_t(k)] == '9') digits[size_t(k--)] = '0';
+        while (k >= 0 && digits[size_t(k)] == '9')
+            digits[size_t(k--)] = '0';
         if (k >= 0) {
             ++digits[size_t(k)];
         } else {
@@ -42,7 +43,8 @@ std::string referenceInchText(double value) {
     }
     std::string whole = digits.substr(0, digits.size() - 3);
     std::string decimals = digits.substr(digits.size() - 3);
-    while (decimals.size() > 1 && decimals.back() == '0') decimals.pop_back();
+    while (decimals.size() > 1 && decimals.back() == '0')
+        decimals.pop_back();
     const bool zero = digits.find_first_not_of('0') == std::string::npos;
     return (value < 0 && !zero ? "-" : "") + whole + "." + decimals;
 }
@@ -90,12 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
         InchCase{6.666, "6.666"}, InchCase{0.001, "0.001"}, InchCase{0.0015, "0.002"},
         // Large values: every digit, no exponent, no grouping.
         InchCase{1e15, "1000000000000000.0"}, InchCase{5e12 + 0.0625, "5000000000000.063"},
-        InchCase{5e12 + 0.0615234375, "5000000000000.062"}, InchCase{-5e12 - 0.0625, "-5000000000000.063"},
+        InchCase{5e12 + 0.0615234375, "5000000000000.062"},
+        InchCase{-5e12 - 0.0625, "-5000000000000.063"},
         InchCase{twoTo52 / 1000, "4503599627370.496"},
         InchCase{twoTo52 / 1000 - 0.0009765625, "4503599627370.495"},
         InchCase{twoTo52 / 1000 + 0.0009765625, "4503599627370.497"},
-        InchCase{1e20, "100000000000000000000.0"},
-        InchCase{twoTo52, "4503599627370496.0"}, InchCase{twoTo52 + 1, "4503599627370497.0"}));
+        InchCase{1e20, "100000000000000000000.0"}, InchCase{twoTo52, "4503599627370496.0"},
+        InchCase{twoTo52 + 1, "4503599627370497.0"}));
 
 TEST(InchText, LargestDoublesHaveAllTheirDigits) {
     const std::string max = inchText(DBL_MAX);
@@ -116,7 +119,9 @@ struct DesignCase {
     double number;  // inchTextValue
 };
 
-void PrintTo(const DesignCase& c, std::ostream* os) { *os << "rad " << c.rad << " value " << c.value; }
+void PrintTo(const DesignCase& c, std::ostream* os) {
+    *os << "rad " << c.rad << " value " << c.value;
+}
 
 class InchTextOfDesign : public ::testing::TestWithParam<DesignCase> {};
 
@@ -133,14 +138,15 @@ TEST_P(InchTextOfDesign, UsesTheCurrentRadius) {
 INSTANTIATE_TEST_SUITE_P(
     Part3_1, InchTextOfDesign,
     ::testing::Values(DesignCase{1.5, 6.6666, "1.5", 1.5}, DesignCase{1.5, -3.3333, "-0.75", -0.75},
-                      DesignCase{1.5, 5.7735, "1.299", 1.299}, DesignCase{-1.5, -3.3333, "0.75", 0.75},
+                      DesignCase{1.5, 5.7735, "1.299", 1.299},
+                      DesignCase{-1.5, -3.3333, "0.75", 0.75},
                       DesignCase{-1.5, 5.7735, "-1.299", -1.299}, DesignCase{1.5, 0, "0.0", 0},
                       DesignCase{-1.5, 0, "0.0", 0},  // a zero reached through a negative radius
                       DesignCase{5000, 6.6666, "5000.45", 5000.45},
                       // Part 1.1: a hole at 6.666 is rad inches out.
                       DesignCase{1.5, 6.666, "1.5", 1.5}, DesignCase{3, 6.666, "3.0", 3},
-                      DesignCase{-1.5, 6.666, "-1.5", -1.5},
-                      DesignCase{1e-3, 1, "0.0", 0}, DesignCase{-1e-3, 1, "0.0", 0}));
+                      DesignCase{-1.5, 6.666, "-1.5", -1.5}, DesignCase{1e-3, 1, "0.0", 0},
+                      DesignCase{-1e-3, 1, "0.0", 0}));
 
 // Property: the writer agrees with the reference on many doubles, on both the
 // small-value path and the path above 2^52 / 1000.
@@ -148,7 +154,8 @@ TEST(InchText, AgreesWithTheExactReference) {
     std::mt19937_64 rng(20240611);
     std::uniform_real_distribution<double> unit(0, 1);
     std::vector<double> values;
-    for (int k = 0; k < 4000; ++k) values.push_back(-10 + 20 * unit(rng));
+    for (int k = 0; k < 4000; ++k)
+        values.push_back(-10 + 20 * unit(rng));
     for (int k = 0; k < 4000; ++k) {  // any finite bit pattern
         double v;
         do {
@@ -175,8 +182,10 @@ TEST(InchText, AgreesWithTheExactReference) {
         around = std::nextafter(around, 0.0);
     }
     around = twoTo52 / 1000;
-    for (int k = 0; k < 2000; ++k) around = std::nextafter(around, DBL_MAX), values.push_back(around);
-    for (int k = 0; k < 4000; ++k) values.push_back(std::ldexp(1 + unit(rng), 40 + int(rng() % 40)));
+    for (int k = 0; k < 2000; ++k)
+        around = std::nextafter(around, DBL_MAX), values.push_back(around);
+    for (int k = 0; k < 4000; ++k)
+        values.push_back(std::ldexp(1 + unit(rng), 40 + int(rng() % 40)));
 
     int large = 0;
     for (double v : values) {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -18,14 +18,16 @@ namespace {
 
 std::vector<int> arithmetic(int first, int step, int rings) {
     std::vector<int> out;
-    for (int i = 0; i < rings; ++i) out.push_back(first + i * step);
+    for (int i = 0; i < rings; ++i)
+        out.push_back(first + i * step);
     return out;
 }
 
 // Increasing add: ring 2 is `second`, every later ring `step` more.
 std::vector<int> increasing(int first, int second, int step, int rings) {
     std::vector<int> out{first};
-    for (int i = 1; i < rings; ++i) out.push_back(second + (i - 1) * step);
+    for (int i = 1; i < rings; ++i)
+        out.push_back(second + (i - 1) * step);
     return out;
 }
 
@@ -42,9 +44,11 @@ long double growthRingRadius(bool increasingAdd, const Params& p, int ring) {
         return increasingAdd ? i * (p.addnum + i) : i * p.addnum;
     };
     long double outer = 1;
-    for (int i = 1; i <= int(std::floor(p.tiers)) - 1; ++i) outer += outer * 6.2828L / stepDivisor(i);
+    for (int i = 1; i <= int(std::floor(p.tiers)) - 1; ++i)
+        outer += outer * 6.2828L / stepDivisor(i);
     long double r = 1;
-    for (int i = 1; i < ring; ++i) r += r * 6.2828L / stepDivisor(i);
+    for (int i = 1; i < ring; ++i)
+        r += r * 6.2828L / stepDivisor(i);
     return r * 6.6666L / outer;
 }
 
@@ -68,7 +72,9 @@ struct RingRow {
     RingCase c;
 };
 
-void PrintTo(const RingRow& row, std::ostream* os) { *os << modeName(row.mode) << " " << row.c.name; }
+void PrintTo(const RingRow& row, std::ostream* os) {
+    *os << modeName(row.mode) << " " << row.c.name;
+}
 
 // Part 2.2, Run1 and Run2.
 std::vector<RingCase> constantAddCases() {
@@ -82,7 +88,11 @@ std::vector<RingCase> constantAddCases() {
         {"tiers10_5", {10.5, 5, 5, 1}, arithmetic(5, 5, 10), {45, 50}, 276},
         {"tiers44", {44, 5, 5, 1}, arithmetic(5, 5, 44), {220}, 4951},
         {"tiers45_full", {45, 5, 5, 1}, arithmetic(5, 5, 45), {225}, 5001, {45, 52, 4950}},
-        {"tiers50_start15_add10_full", {50, 15, 10, 1}, arithmetic(15, 10, 50), {505}, 5001,
+        {"tiers50_start15_add10_full",
+         {50, 15, 10, 1},
+         arithmetic(15, 10, 50),
+         {505},
+         5001,
          {31, 202, 4800}},
     };
 }
@@ -100,9 +110,18 @@ std::vector<RingCase> increasingAddCases() {
         {"tiers10_5", {10.5, 5, 5, 1}, {5, 10, 16, 22, 28, 34, 40, 46, 52, 58}, {58}, 312},
         {"tiers7_5", {7.5, 5, 5, 1}, {5, 10, 16, 22, 28, 34, 40}, {40}, 156},
         {"tiers40", {40, 5, 5, 1}, increasing(5, 10, 6, 40), {232, 238}, 4842},
-        {"tiers41_full", {41, 5, 5, 1}, increasing(5, 10, 6, 41), {238, 244}, 5001, {41, 161, 4841}},
+        {"tiers41_full",
+         {41, 5, 5, 1},
+         increasing(5, 10, 6, 41),
+         {238, 244},
+         5001,
+         {41, 161, 4841}},
         {"tiers29_start15_add10", {29, 15, 10, 1}, increasing(15, 25, 11, 29), {311, 322}, 4874},
-        {"tiers50_start15_add10_full", {50, 15, 10, 1}, increasing(15, 25, 11, 50), {542, 553}, 5001,
+        {"tiers50_start15_add10_full",
+         {50, 15, 10, 1},
+         increasing(15, 25, 11, 50),
+         {542, 553},
+         5001,
          {30, 129, 4873}},
         {"tiers50_start2_add2", {50, 2, 2, 1}, increasing(2, 4, 3, 50), {145, 148}, 3727},
     };
@@ -164,9 +183,8 @@ TEST_P(RingCounts, MatchesTheSpecTable) {
 
     // The last recorded hole is hole (hole - 1) of that ring: its radius and angle.
     const double n = divisor(increasingAdd, c.params, c.full.ring);
-    const double radius =
-        growth ? double(growthRingRadius(increasingAdd, c.params, c.full.ring))
-               : (c.full.ring * (10 / c.params.tiers)) / 1.5;
+    const double radius = growth ? double(growthRingRadius(increasingAdd, c.params, c.full.ring))
+                                 : (c.full.ring * (10 / c.params.tiers)) / 1.5;
     EXPECT_NEAR(holes.back().radius(), radius, 1e-9);
     EXPECT_NEAR(holes.back().angle(), (c.full.hole - 2) * (6.2828 / n), 1e-9);
 
@@ -179,7 +197,8 @@ TEST_P(RingCounts, MatchesTheSpecTable) {
 
 INSTANTIATE_TEST_SUITE_P(Parts2_2And2_3, RingCounts, ::testing::ValuesIn(allRingRows()),
                          [](const auto& info) {
-                             return std::string(modeName(info.param.mode)) + "_" + info.param.c.name;
+                             return std::string(modeName(info.param.mode)) + "_" +
+                                    info.param.c.name;
                          });
 
 // Part 2.4, Run5.
@@ -188,7 +207,7 @@ struct LatticeCase {
     double tiers;
     int rowsEvaluated;  // upper + lower
     int axisHoles;
-    int recorded;  // 5001 when the table fills up
+    int recorded;          // 5001 when the table fills up
     int fullRowBelow = 0;  // the row below the axis of the refused hole
     int fullHole = 0;      // that hole's number within its row
 };
@@ -206,7 +225,8 @@ TEST_P(LatticeCounts, MatchesTheSpecTable) {
         EXPECT_EQ(run.state->nholes, c.recorded);
 
         int onAxis = 0;
-        for (const Hole& h : holes) onAxis += h.y == 0;
+        for (const Hole& h : holes)
+            onAxis += h.y == 0;
         EXPECT_EQ(onAxis, c.axisHoles);
 
         if (c.fullRowBelow == 0) {
@@ -239,20 +259,19 @@ TEST_P(LatticeCounts, MatchesTheSpecTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part2_4, LatticeCounts,
-                         ::testing::Values(LatticeCase{"tiers2", 2, 3 + 2, 3, 13},
-                                           LatticeCase{"tiers3", 3, 5 + 4, 5, 31},
-                                           LatticeCase{"tiers5", 5, 7 + 6, 9, 85},
-                                           LatticeCase{"tiers10", 10, 14 + 13, 19, 361},
-                                           LatticeCase{"tiers20", 20, 27 + 26, 39, 1453},
-                                           LatticeCase{"tiers30", 30, 41 + 40, 59, 3253},
-                                           LatticeCase{"tiers37", 37, 50 + 49, 73, 4939},
-                                           LatticeCase{"tiers38_full", 38, 51 + 50, 75, 5001, 36, 31},
-                                           LatticeCase{"tiers50_full", 50, 67 + 66, 99, 5001, 5, 27},
-                                           LatticeCase{"tiers2_5", 2.5, 4 + 3, 4, 22},
-                                           LatticeCase{"tiers7_5", 7.5, 11 + 10, 14, 206},
-                                           LatticeCase{"tiers10_5", 10.5, 15 + 14, 20, 400}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Part2_4, LatticeCounts,
+    ::testing::Values(
+        LatticeCase{"tiers2", 2, 3 + 2, 3, 13}, LatticeCase{"tiers3", 3, 5 + 4, 5, 31},
+        LatticeCase{"tiers5", 5, 7 + 6, 9, 85}, LatticeCase{"tiers10", 10, 14 + 13, 19, 361},
+        LatticeCase{"tiers20", 20, 27 + 26, 39, 1453},
+        LatticeCase{"tiers30", 30, 41 + 40, 59, 3253},
+        LatticeCase{"tiers37", 37, 50 + 49, 73, 4939},
+        LatticeCase{"tiers38_full", 38, 51 + 50, 75, 5001, 36, 31},
+        LatticeCase{"tiers50_full", 50, 67 + 66, 99, 5001, 5, 27},
+        LatticeCase{"tiers2_5", 2.5, 4 + 3, 4, 22}, LatticeCase{"tiers7_5", 7.5, 11 + 10, 14, 206},
+        LatticeCase{"tiers10_5", 10.5, 15 + 14, 20, 400}),
+    [](const auto& info) { return info.param.name; });
 
 // A full table is never written beyond slot 5000: the slots hold exactly the
 // 5001 dots in order, and the memory right after the record is untouched.
@@ -275,27 +294,29 @@ TEST_P(TableFullBounds, WritesNothingPastTheLastSlot) {
     RecordingSink sink;
     EXPECT_EQ(runLayout(mode, guarded->state, sink), RunOutcome::TableFull);
     EXPECT_EQ(guarded->state.nholes, holeTableSlots);
-    for (std::uint64_t g : guarded->guard) ASSERT_EQ(g, sentinel);
+    for (std::uint64_t g : guarded->guard)
+        ASSERT_EQ(g, sentinel);
 
     const auto dots = sink.dots();
     ASSERT_EQ(int(dots.size()), holeTableSlots);
     for (int k = 0; k < holeTableSlots; ++k) {
-        ASSERT_EQ(float(dots[size_t(k)].a), static_cast<float>(guarded->state.xpos[size_t(k)])) << k;
-        ASSERT_EQ(float(dots[size_t(k)].b), static_cast<float>(guarded->state.ypos[size_t(k)])) << k;
+        ASSERT_EQ(float(dots[size_t(k)].a), static_cast<float>(guarded->state.xpos[size_t(k)]))
+            << k;
+        ASSERT_EQ(float(dots[size_t(k)].b), static_cast<float>(guarded->state.ypos[size_t(k)]))
+            << k;
     }
     // The parameters themselves are untouched by the run.
     EXPECT_EQ(guarded->state.tiers, params.tiers);
     EXPECT_EQ(guarded->state.rad, params.rad);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllModes, TableFullBounds,
-    ::testing::Values(std::pair{LayoutMode::Run1, Params{45, 5, 5, 1, 1.5}},
-                      std::pair{LayoutMode::Run2, Params{50, 15, 10, 1, 1.5}},
-                      std::pair{LayoutMode::Run3, Params{41, 5, 5, 1, 1.5}},
-                      std::pair{LayoutMode::Run4, Params{50, 15, 10, 1, 1.5}},
-                      std::pair{LayoutMode::Run5, Params{38, 5, 5, 1, 1.5}}),
-    [](const auto& info) { return std::string(modeName(info.param.first)); });
+INSTANTIATE_TEST_SUITE_P(AllModes, TableFullBounds,
+                         ::testing::Values(std::pair{LayoutMode::Run1, Params{45, 5, 5, 1, 1.5}},
+                                           std::pair{LayoutMode::Run2, Params{50, 15, 10, 1, 1.5}},
+                                           std::pair{LayoutMode::Run3, Params{41, 5, 5, 1, 1.5}},
+                                           std::pair{LayoutMode::Run4, Params{50, 15, 10, 1, 1.5}},
+                                           std::pair{LayoutMode::Run5, Params{38, 5, 5, 1, 1.5}}),
+                         [](const auto& info) { return std::string(modeName(info.param.first)); });
 
 }  // namespace
 }  // namespace holelayout::test

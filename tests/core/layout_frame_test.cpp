@@ -18,7 +18,9 @@ struct SpacingCase {
     const char* text;
 };
 
-void PrintTo(const SpacingCase& c, std::ostream* os) { *os << "addnum " << c.addnum << " rad " << c.rad; }
+void PrintTo(const SpacingCase& c, std::ostream* os) {
+    *os << "addnum " << c.addnum << " rad " << c.rad;
+}
 
 class TypicalSpacing : public ::testing::TestWithParam<SpacingCase> {};
 
@@ -141,7 +143,8 @@ TEST(FrameSteps, PlotholeRefusesOnceTheTableIsFull) {
     RecordingSink sink;
     LayoutFrame frame(*state, sink);
     frame.begin();
-    for (int k = 0; k < holeTableSlots; ++k) ASSERT_TRUE(frame.plothole(k, -k));
+    for (int k = 0; k < holeTableSlots; ++k)
+        ASSERT_TRUE(frame.plothole(k, -k));
     EXPECT_FALSE(frame.tableFull());
     EXPECT_FALSE(frame.plothole(1, 1));
     EXPECT_TRUE(frame.tableFull());

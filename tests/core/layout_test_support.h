@@ -39,7 +39,8 @@ public:
 
     int count(SinkEvent::Kind kind) const {
         int n = 0;
-        for (const auto& e : events) n += e.kind == kind;
+        for (const auto& e : events)
+            n += e.kind == kind;
         return n;
     }
     std::vector<SinkEvent> dots() const {
@@ -71,11 +72,16 @@ struct Hole {
 
 inline const char* modeName(LayoutMode mode) {
     switch (mode) {
-        case LayoutMode::Run1: return "Run1";
-        case LayoutMode::Run2: return "Run2";
-        case LayoutMode::Run3: return "Run3";
-        case LayoutMode::Run4: return "Run4";
-        case LayoutMode::Run5: return "Run5";
+        case LayoutMode::Run1:
+            return "Run1";
+        case LayoutMode::Run2:
+            return "Run2";
+        case LayoutMode::Run3:
+            return "Run3";
+        case LayoutMode::Run4:
+            return "Run4";
+        case LayoutMode::Run5:
+            return "Run5";
     }
     return "?";
 }
@@ -103,7 +109,8 @@ struct RunResult {
 
     std::vector<Hole> holes() const {
         std::vector<Hole> out;
-        for (int k = 0; k < state->nholes; ++k) out.push_back({state->xpos[k], state->ypos[k]});
+        for (int k = 0; k < state->nholes; ++k)
+            out.push_back({state->xpos[k], state->ypos[k]});
         return out;
     }
 };

@@ -56,7 +56,8 @@ std::vector<std::string> lines(const std::string& program) {
 }
 
 void expectWellFormed(const std::string& program, int holes) {
-    for (unsigned char c : program) ASSERT_LT(c, 128u);
+    for (unsigned char c : program)
+        ASSERT_LT(c, 128u);
     EXPECT_EQ(program.substr(program.size() - 2), "\r\n");
     const auto all = lines(program);
     ASSERT_EQ(int(all.size()), holes + 10);
@@ -117,7 +118,8 @@ TEST(NcProgram, ReadsOnlyTheRecordedSlots) {
     state->xpos[5000] = HUGE_VAL;
     const auto program = ncProgram(*state);
     ASSERT_TRUE(program.has_value());
-    EXPECT_EQ(*program, header + "G81 X1.5 Y0.0 Z-0.3 R0.1\r\nG81 X0.0 Y0.0 Z-0.3 R0.1\r\n" + trailer);
+    EXPECT_EQ(*program,
+              header + "G81 X1.5 Y0.0 Z-0.3 R0.1\r\nG81 X0.0 Y0.0 Z-0.3 R0.1\r\n" + trailer);
 }
 
 TEST(NcProgram, DefaultRunInTableOrder) {
@@ -127,11 +129,12 @@ TEST(NcProgram, DefaultRunInTableOrder) {
     expectWellFormed(*program, 276);
     const auto all = lines(*program);
     for (int k = 0; k < 276; ++k) {
-        EXPECT_EQ(all[size_t(7 + k)], "G81 X" + inchtext(*run.state, run.state->xpos[size_t(k)]) + " Y" +
-                                          inchtext(*run.state, run.state->ypos[size_t(k)]) + " Z-0.3 R0.1");
+        EXPECT_EQ(all[size_t(7 + k)], "G81 X" + inchtext(*run.state, run.state->xpos[size_t(k)]) +
+                                          " Y" + inchtext(*run.state, run.state->ypos[size_t(k)]) +
+                                          " Z-0.3 R0.1");
     }
-    EXPECT_EQ(all[7], "G81 X0.093 Y0.0 Z-0.3 R0.1");  // 0.413413 design units at 1.5 in
-    EXPECT_EQ(all[7 + 275], "G81 X0.0 Y0.0 Z-0.3 R0.1");   // the centre hole last
+    EXPECT_EQ(all[7], "G81 X0.093 Y0.0 Z-0.3 R0.1");      // 0.413413 design units at 1.5 in
+    EXPECT_EQ(all[7 + 275], "G81 X0.0 Y0.0 Z-0.3 R0.1");  // the centre hole last
 
     // The radius is applied at output time: the same table at rad 3.
     run.state->rad = 3;
@@ -168,8 +171,8 @@ TEST(NcProgram, RefusesInchValuesThatOverflow) {
 TEST(NcProgram, IgnoresACommaLocale) {
     const std::string before = std::setlocale(LC_ALL, nullptr);
     const char* found = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
-                             "ru_RU.UTF-8", "de_DE", "fr_FR"}) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
+                             "nl_NL.UTF-8", "ru_RU.UTF-8", "de_DE", "fr_FR"}) {
         if (std::setlocale(LC_ALL, name) != nullptr) {
             found = name;
             break;

@@ -31,22 +31,24 @@ TEST_P(NumberTextTable, Writes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Overview, NumberTextTable,
-    ::testing::Values(TextCase{276, ".", "276"}, TextCase{1.5, ".", "1.5"},
-                      TextCase{((6.2828 / 5) * 1.5) / 6.666, ".", "0.282754275427543"},
-                      TextCase{1.5, ",", "1,5"}, TextCase{0.282754275427543, ",", "0,282754275427543"},
-                      TextCase{-1.5, ".", "-1.5"}, TextCase{-0.75, ",", "-0,75"},
-                      TextCase{12, ".", "12"}, TextCase{12, ",", "12"}, TextCase{2.5, ".", "2.5"},
-                      TextCase{0.02, ".", "0.02"}, TextCase{0.5, ".", "0.5"},
-                      TextCase{10.5, ".", "10.5"}, TextCase{5001, ".", "5001"},
-                      TextCase{0, ".", "0"}, TextCase{-0.0, ".", "0"},
-                      TextCase{1.0 / 3, ".", "0.333333333333333"},
-                      TextCase{2.0 / 3, ".", "0.666666666666667"},
-                      TextCase{0.1 + 0.2, ".", "0.3"},  // 15 digits, not 17
-                      TextCase{123456.789, ".", "123456.789"},
-                      TextCase{100000000000000.0, ".", "100000000000000"},
-                      TextCase{0.0001, ".", "0.0001"},
-                      TextCase{1.5, "\xd9\xab", "1\xd9\xab" "5"},  // a multi-byte separator
-                      TextCase{-0.25, "\xd9\xab", "-0\xd9\xab" "25"}));
+    ::testing::Values(
+        TextCase{276, ".", "276"}, TextCase{1.5, ".", "1.5"},
+        TextCase{((6.2828 / 5) * 1.5) / 6.666, ".", "0.282754275427543"}, TextCase{1.5, ",", "1,5"},
+        TextCase{0.282754275427543, ",", "0,282754275427543"}, TextCase{-1.5, ".", "-1.5"},
+        TextCase{-0.75, ",", "-0,75"}, TextCase{12, ".", "12"}, TextCase{12, ",", "12"},
+        TextCase{2.5, ".", "2.5"}, TextCase{0.02, ".", "0.02"}, TextCase{0.5, ".", "0.5"},
+        TextCase{10.5, ".", "10.5"}, TextCase{5001, ".", "5001"}, TextCase{0, ".", "0"},
+        TextCase{-0.0, ".", "0"}, TextCase{1.0 / 3, ".", "0.333333333333333"},
+        TextCase{2.0 / 3, ".", "0.666666666666667"},
+        TextCase{0.1 + 0.2, ".", "0.3"},  // 15 digits, not 17
+        TextCase{123456.789, ".", "123456.789"},
+        TextCase{100000000000000.0, ".", "100000000000000"}, TextCase{0.0001, ".", "0.0001"},
+        TextCase{1.5, "\xd9\xab",
+                 "1\xd9\xab"
+                 "5"},  // a multi-byte separator
+        TextCase{-0.25, "\xd9\xab",
+                 "-0\xd9\xab"
+                 "25"}));
 
 TEST(NumberText, OnlyExtremeValuesTakeAnExponent) {
     EXPECT_NE(numberText(1e20).find('E'), std::string::npos);
@@ -59,7 +61,9 @@ struct LeadingCase {
     double value;
 };
 
-void PrintTo(const LeadingCase& c, std::ostream* os) { ::testing::internal::UniversalPrint(c.entry, os); }
+void PrintTo(const LeadingCase& c, std::ostream* os) {
+    ::testing::internal::UniversalPrint(c.entry, os);
+}
 
 class LeadingNumberTable : public ::testing::TestWithParam<LeadingCase> {};
 
@@ -87,11 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LeadingCase{"1.7976931348623157e308", 1.7976931348623157e308},
                       // Non-ASCII digits (Arabic-Indic three, fullwidth five) are no digits.
                       LeadingCase{"\xd9\xa3", 0}, LeadingCase{"\xef\xbc\x95", 0},
-                      LeadingCase{"4\xef\xbc\x95", 4}, LeadingCase{"\xc3\xa9" "5", 0}));
+                      LeadingCase{"4\xef\xbc\x95", 4},
+                      LeadingCase{"\xc3\xa9"
+                                  "5",
+                                  0}));
 
 TEST(LeadingNumber, LongEntries) {
     const std::string zeros(9996, '0');
-    EXPECT_EQ(readLeadingNumber(zeros + "12.5"), 12.5);             // 10,000 characters
+    EXPECT_EQ(readLeadingNumber(zeros + "12.5"), 12.5);               // 10,000 characters
     EXPECT_EQ(readLeadingNumber("1" + std::string(9999, '0')), inf);  // 1E9999
     EXPECT_EQ(readLeadingNumber("0." + std::string(9997, '0') + "1"), 0.0);
     EXPECT_EQ(readLeadingNumber("7" + std::string(9999, 'x')), 7);
@@ -104,7 +111,8 @@ TEST(LeadingNumber, LongEntries) {
     EXPECT_EQ(readLeadingNumber(tipped), 1.0000000000000002);
     EXPECT_EQ(readWholeNumber(" " + tipped + " "), 1.0000000000000002);
     std::string spaced;
-    for (int k = 0; k < 5000; ++k) spaced += k == 0 ? "3 " : "0 ";
+    for (int k = 0; k < 5000; ++k)
+        spaced += k == 0 ? "3 " : "0 ";
     EXPECT_EQ(readLeadingNumber(spaced), inf);
 }
 
@@ -113,7 +121,9 @@ struct WholeCase {
     std::optional<double> value;
 };
 
-void PrintTo(const WholeCase& c, std::ostream* os) { ::testing::internal::UniversalPrint(c.entry, os); }
+void PrintTo(const WholeCase& c, std::ostream* os) {
+    ::testing::internal::UniversalPrint(c.entry, os);
+}
 
 class WholeNumberTable : public ::testing::TestWithParam<WholeCase> {};
 
@@ -151,14 +161,15 @@ INSTANTIATE_TEST_SUITE_P(
     Part1_3, TwoDecimalTable,
     ::testing::Values(TwoDecimalCase{1.5, "1.50"}, TwoDecimalCase{0.75, ".75"},
                       TwoDecimalCase{3, "3.00"}, TwoDecimalCase{-2, "-2.00"},
-                      TwoDecimalCase{0.125, ".13"},    // exact binary tie, away from zero
+                      TwoDecimalCase{0.125, ".13"},  // exact binary tie, away from zero
                       TwoDecimalCase{-0.125, "-.13"}, TwoDecimalCase{0.375, ".38"},
-                      TwoDecimalCase{2.675, "2.67"},   // stored just below the tie
-                      TwoDecimalCase{1.005, "1.00"},   // stored just below the tie
-                      TwoDecimalCase{0.005, ".01"},    // stored just above the tie
+                      TwoDecimalCase{2.675, "2.67"},  // stored just below the tie
+                      TwoDecimalCase{1.005, "1.00"},  // stored just below the tie
+                      TwoDecimalCase{0.005, ".01"},   // stored just above the tie
                       TwoDecimalCase{0.015, ".01"}, TwoDecimalCase{0.025, ".03"},
-                      TwoDecimalCase{0.995, ".99"}, TwoDecimalCase{0.9951, "1.00"}, TwoDecimalCase{9.999, "10.00"},
-                      TwoDecimalCase{-0.75, "-.75"}, TwoDecimalCase{12345.678, "12345.68"},
+                      TwoDecimalCase{0.995, ".99"}, TwoDecimalCase{0.9951, "1.00"},
+                      TwoDecimalCase{9.999, "10.00"}, TwoDecimalCase{-0.75, "-.75"},
+                      TwoDecimalCase{12345.678, "12345.68"},
                       TwoDecimalCase{1e15 + 0.125, "1000000000000000.13"},
                       TwoDecimalCase{1e20, "100000000000000000000.00"}));
 

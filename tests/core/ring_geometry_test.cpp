@@ -16,19 +16,23 @@ constexpr double six = 1e-6;  // the spec quotes six decimals
 
 std::vector<double> ringRadii(const RunResult& run) {
     std::vector<double> radii;
-    for (const Hole& h : firstHoleOfEachRing(run.holes())) radii.push_back(h.x);
+    for (const Hole& h : firstHoleOfEachRing(run.holes()))
+        radii.push_back(h.x);
     return radii;
 }
 
 std::vector<double> evenRadii(double tiers) {
     std::vector<double> out;
-    for (int i = 1; i <= int(std::floor(tiers)); ++i) out.push_back(i * (10 / tiers) / 1.5);
+    for (int i = 1; i <= int(std::floor(tiers)); ++i)
+        out.push_back(i * (10 / tiers) / 1.5);
     return out;
 }
 
-void expectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tol) {
+void expectNear(const std::vector<double>& actual, const std::vector<double>& expected,
+                double tol) {
     ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tol) << "ring " << i + 1;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], tol) << "ring " << i + 1;
 }
 
 // Default parameters: the six-decimal tables.
@@ -49,7 +53,8 @@ TEST_P(DefaultRadii, MatchTheWorkedTable) {
     expectNear(radii, c.radii, six);
     if (!c.relative.empty()) {
         std::vector<double> ratio;
-        for (double r : radii) ratio.push_back(r / radii.front());
+        for (double r : radii)
+            ratio.push_back(r / radii.front());
         expectNear(ratio, c.relative, six);
     }
     // Every hole of a ring lies at the ring's radius.
@@ -58,15 +63,16 @@ TEST_P(DefaultRadii, MatchTheWorkedTable) {
     const auto rings = holesPerRing(holes, true);
     size_t k = 0;
     for (int count : rings) {
-        for (int h = 0; h < count; ++h, ++k) EXPECT_NEAR(holes[k].radius(), radii[ring], 1e-12);
+        for (int h = 0; h < count; ++h, ++k)
+            EXPECT_NEAR(holes[k].radius(), radii[ring], 1e-12);
         ++ring;
     }
 }
 
 const std::vector<double> run1Radii{0.413413, 0.932891, 1.519008, 2.155250, 2.832300,
                                     3.544091, 4.286319, 5.055750, 5.849856, 6.666600};
-const std::vector<double> run1Relative{1,         2.256560,  3.674312,  5.213309,  6.851018,
-                                       8.572761,  10.368126, 12.229293, 14.150149, 16.125761};
+const std::vector<double> run1Relative{1,        2.256560,  3.674312,  5.213309,  6.851018,
+                                       8.572761, 10.368126, 12.229293, 14.150149, 16.125761};
 const std::vector<double> run3Radii{1.028212, 2.104887, 3.049500, 3.847808, 4.519336,
                                     5.087218, 5.571490, 5.988211, 6.349968, 6.666600};
 const std::vector<double> run3Relative{1,        2.047133, 2.965828, 3.742233, 4.395335,
@@ -109,11 +115,14 @@ const std::vector<Hole> evenFirstThree{{0.666667, 0}, {0.206060, 0.634022}, {-0.
 
 INSTANTIATE_TEST_SUITE_P(
     Defaults, FirstAndLastHoles,
-    ::testing::Values(
-        QuotedHoles{LayoutMode::Run1, {{0.413413, 0}, {0.127782, 0.393169}, {-0.334421, 0.243050}}, 276},
-        QuotedHoles{LayoutMode::Run2, evenFirstThree, 276},
-        QuotedHoles{LayoutMode::Run3, {{1.028212, 0}, {0.317810, 0.977863}, {-0.831748, 0.604496}}, 312},
-        QuotedHoles{LayoutMode::Run4, evenFirstThree, 312}),
+    ::testing::Values(QuotedHoles{LayoutMode::Run1,
+                                  {{0.413413, 0}, {0.127782, 0.393169}, {-0.334421, 0.243050}},
+                                  276},
+                      QuotedHoles{LayoutMode::Run2, evenFirstThree, 276},
+                      QuotedHoles{LayoutMode::Run3,
+                                  {{1.028212, 0}, {0.317810, 0.977863}, {-0.831748, 0.604496}},
+                                  312},
+                      QuotedHoles{LayoutMode::Run4, evenFirstThree, 312}),
     [](const auto& info) { return std::string(modeName(info.param.mode)); });
 
 // Radii for other parameters, from the edge-case lists.
@@ -143,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         RadiusExample{"Run2_tiers2", LayoutMode::Run2, {2, 5, 5, 1}, {3.333333, 6.666667}},
         RadiusExample{"Run3_tiers2", LayoutMode::Run3, {2, 5, 5, 1}, {3.256554, 6.6666}},
         RadiusExample{"Run4_tiers2", LayoutMode::Run4, {2, 5, 5, 1}, {3.333333, 6.666667}},
-        RadiusExample{"Run1_add2_5", LayoutMode::Run1, {10, 5, 2.5, 1}, {6.6666 / 115.544710}, true},
+        RadiusExample{
+            "Run1_add2_5", LayoutMode::Run1, {10, 5, 2.5, 1}, {6.6666 / 115.544710}, true},
         RadiusExample{"Run1_add2_5_ring1", LayoutMode::Run1, {10, 5, 2.5, 1}, {0.057697}, true},
         RadiusExample{"Run3_add2_5", LayoutMode::Run3, {10, 5, 2.5, 1}, {6.6666 / 13.314648}, true},
         RadiusExample{"Run3_add2_5_ring1", LayoutMode::Run3, {10, 5, 2.5, 1}, {0.500697}, true},
@@ -196,7 +206,8 @@ TEST_P(RingStart, IsOnThePositiveXAxis) {
     for (int count : rings) {
         EXPECT_EQ(holes[k].y, 0.0) << "hole " << k;
         EXPECT_GT(holes[k].x, 0.0) << "hole " << k;
-        for (int h = 1; h < count; ++h) EXPECT_GT(holes[k + h].angle(), holes[k + h - 1].angle());
+        for (int h = 1; h < count; ++h)
+            EXPECT_GT(holes[k + h].angle(), holes[k + h - 1].angle());
         k += size_t(count);
     }
 }
@@ -217,14 +228,17 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<double> anglesOfRing(const std::vector<Hole>& holes, int ring) {
     const auto rings = holesPerRing(holes, false);
     size_t k = 0;
-    for (int i = 0; i < ring - 1; ++i) k += size_t(rings[size_t(i)]);
+    for (int i = 0; i < ring - 1; ++i)
+        k += size_t(rings[size_t(i)]);
     std::vector<double> out;
-    for (int h = 0; h < rings[size_t(ring - 1)]; ++h) out.push_back(holes[k + size_t(h)].angle());
+    for (int h = 0; h < rings[size_t(ring - 1)]; ++h)
+        out.push_back(holes[k + size_t(h)].angle());
     return out;
 }
 
 TEST(RingAngles, DivisorTwoGivesZeroAnd3_1414) {
-    for (LayoutMode mode : {LayoutMode::Run1, LayoutMode::Run2, LayoutMode::Run3, LayoutMode::Run4}) {
+    for (LayoutMode mode :
+         {LayoutMode::Run1, LayoutMode::Run2, LayoutMode::Run3, LayoutMode::Run4}) {
         SCOPED_TRACE(modeName(mode));
         const auto angles = anglesOfRing(runWith(mode, {2, 2, 2, 1}).holes(), 1);
         ASSERT_EQ(angles.size(), 2u);
@@ -237,16 +251,19 @@ TEST(RingAngles, DivisorFive) {
     const auto angles = anglesOfRing(runWith(LayoutMode::Run2, Params{}).holes(), 1);
     const std::vector<double> expected{0, 1.25656, 2.51312, 3.76968, 5.02624};
     ASSERT_EQ(angles.size(), expected.size());
-    for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(angles[k], expected[k], 1e-12);
+    for (size_t k = 0; k < expected.size(); ++k)
+        EXPECT_NEAR(angles[k], expected[k], 1e-12);
 }
 
 TEST(RingAngles, FractionalDivisorSevenAndAHalf) {
     // addnum 2.5: ring 2 has the divisor 7.5 and gets 8 holes.
-    for (LayoutMode mode : {LayoutMode::Run1, LayoutMode::Run2, LayoutMode::Run3, LayoutMode::Run4}) {
+    for (LayoutMode mode :
+         {LayoutMode::Run1, LayoutMode::Run2, LayoutMode::Run3, LayoutMode::Run4}) {
         SCOPED_TRACE(modeName(mode));
         const auto angles = anglesOfRing(runWith(mode, {10, 5, 2.5, 1}).holes(), 2);
         ASSERT_EQ(angles.size(), 8u);
-        for (size_t k = 1; k < angles.size(); ++k) EXPECT_NEAR(angles[k] - angles[k - 1], 0.837707, six);
+        for (size_t k = 1; k < angles.size(); ++k)
+            EXPECT_NEAR(angles[k] - angles[k - 1], 0.837707, six);
         EXPECT_NEAR(angles.back(), 5.863947, six);
         EXPECT_NEAR(2 * std::numbers::pi - angles.back(), 0.419239, six);
     }
@@ -271,13 +288,15 @@ TEST(RingLayouts, NoCentreEndsWithTheLastHoleOfTheOuterRing) {
         SCOPED_TRACE(modeName(c.mode));
         const auto holes = runWith(c.mode, {10, 5, 5, 0}).holes();
         ASSERT_EQ(int(holes.size()), c.count);
-        const double outer = (c.mode == LayoutMode::Run1 || c.mode == LayoutMode::Run3) ? 6.6666 : 10 / 1.5;
+        const double outer =
+            (c.mode == LayoutMode::Run1 || c.mode == LayoutMode::Run3) ? 6.6666 : 10 / 1.5;
         EXPECT_NEAR(holes.back().radius(), outer, 1e-12);
         EXPECT_NEAR(holes.back().angle(), (c.lastRingHoles - 1) * (6.2828 / c.lastRingHoles), 1e-9);
         // The same table as with the centre hole, less its last slot.
         const auto withCentre = runWith(c.mode, Params{}).holes();
         ASSERT_EQ(withCentre.size(), holes.size() + 1);
-        for (size_t k = 0; k < holes.size(); ++k) EXPECT_EQ(withCentre[k].x, holes[k].x);
+        for (size_t k = 0; k < holes.size(); ++k)
+            EXPECT_EQ(withCentre[k].x, holes[k].x);
     }
 }
 

@@ -48,12 +48,12 @@ TEST_P(TemplateDiscs, CentresMatchTheSpec) {
     EXPECT_EQ(discs[0].radius, 0.02f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part3_2, TemplateDiscs,
-                         ::testing::Values(DiscCase{1.5, {6.6666, 0}, 5.5, 5.5},
-                                           DiscCase{1.5, {-3.3333, 5.7735}, 4 + -0.75, 5.5 + 1.299},
-                                           DiscCase{1.5, {0, 0}, 4, 5.5},
-                                           DiscCase{-7.25, {0, 0}, 4, 5.5},
-                                           DiscCase{-1.5, {-3.3333, 5.7735}, 4 + 0.75, 5.5 - 1.299}));
+INSTANTIATE_TEST_SUITE_P(
+    Part3_2, TemplateDiscs,
+    ::testing::Values(DiscCase{1.5, {6.6666, 0}, 5.5, 5.5},
+                      DiscCase{1.5, {-3.3333, 5.7735}, 4 + -0.75, 5.5 + 1.299},
+                      DiscCase{1.5, {0, 0}, 4, 5.5}, DiscCase{-7.25, {0, 0}, 4, 5.5},
+                      DiscCase{-1.5, {-3.3333, 5.7735}, 4 + 0.75, 5.5 - 1.299}));
 
 TEST(TemplateDiscs, QuotedCentres) {
     const auto discs = templateDiscs(*stateWith(1.5, {{-3.3333, 5.7735}}));
@@ -63,11 +63,14 @@ TEST(TemplateDiscs, QuotedCentres) {
 
 TEST(TemplateDiscs, RadiusIsTheHoleSize) {
     auto state = stateWith(1.5, {{6.6666, 0}, {0, 0}});
-    for (const auto& d : templateDiscs(*state)) EXPECT_EQ(d.radius, 0.02f);
+    for (const auto& d : templateDiscs(*state))
+        EXPECT_EQ(d.radius, 0.02f);
     state->siz = HoleSize{"0.1", 0.1};
-    for (const auto& d : templateDiscs(*state)) EXPECT_EQ(d.radius, 0.1f);
+    for (const auto& d : templateDiscs(*state))
+        EXPECT_EQ(d.radius, 0.1f);
     state->siz = HoleSize{" 0.05", 0.05};
-    for (const auto& d : templateDiscs(*state)) EXPECT_EQ(d.radius, 0.05f);
+    for (const auto& d : templateDiscs(*state))
+        EXPECT_EQ(d.radius, 0.05f);
 }
 
 TEST(TemplateDiscs, NoRunNoDiscs) {

@@ -61,11 +61,13 @@ TEST(Run5, KeptHolesPerRowForTenTiers) {
 }
 
 TEST(Run5, TwoTiersInOrder) {
-    const std::vector<Hole> expected{
-        {-3.333333, 0},        {0, 0},                {3.333333, 0},         {-5, 2.886667},
-        {-1.666667, 2.886667}, {1.666667, 2.886667},  {5, 2.886667},         {0, 5.773333},
-        {-5, -2.886667},       {-1.666667, -2.886667}, {1.666667, -2.886667}, {5, -2.886667},
-        {0, -5.773333}};
+    const std::vector<Hole> expected{{-3.333333, 0},        {0, 0},
+                                     {3.333333, 0},         {-5, 2.886667},
+                                     {-1.666667, 2.886667}, {1.666667, 2.886667},
+                                     {5, 2.886667},         {0, 5.773333},
+                                     {-5, -2.886667},       {-1.666667, -2.886667},
+                                     {1.666667, -2.886667}, {5, -2.886667},
+                                     {0, -5.773333}};
     const auto holes = runWith(LayoutMode::Run5, {2, 5, 5, 1}).holes();
     ASSERT_EQ(holes.size(), expected.size());
     for (size_t k = 0; k < holes.size(); ++k) {
@@ -84,10 +86,12 @@ TEST(Run5, FirstLastAndCentreForTenTiers) {
     EXPECT_EQ(holes[9].x, 0.0);  // the 10th hole
     EXPECT_EQ(holes[9].y, 0.0);
     int centres = 0;
-    for (const Hole& h : holes) centres += h.x == 0 && h.y == 0;
+    for (const Hole& h : holes)
+        centres += h.x == 0 && h.y == 0;
     EXPECT_EQ(centres, 1);
     // Every hole strictly inside the keep circle.
-    for (const Hole& h : holes) EXPECT_LT(std::sqrt(h.x * h.x + h.y * h.y), 6.666);
+    for (const Hole& h : holes)
+        EXPECT_LT(std::sqrt(h.x * h.x + h.y * h.y), 6.666);
 }
 
 bool contains(const std::vector<Hole>& holes, double x, double y) {
@@ -114,7 +118,8 @@ TEST(Run5, DropsThePointsJustOutsideTheKeepCircle) {
         for (double sy : {-1.0, 1.0}) {
             EXPECT_NEAR(std::hypot(3.333333, 5.773333), 6.66652, 1e-5);
             for (const Hole& h : holes)
-                EXPECT_FALSE(std::fabs(h.x - sx * 3.333333) < six && std::fabs(h.y - sy * 5.773333) < six);
+                EXPECT_FALSE(std::fabs(h.x - sx * 3.333333) < six &&
+                             std::fabs(h.y - sy * 5.773333) < six);
         }
     // The x-axis row keeps 2 × tiers − 1 holes: its end points at ±10 / 1.5 fail.
     EXPECT_FALSE(contains(holes, 10 / 1.5, 0));
@@ -124,10 +129,12 @@ TEST(Run5, DropsThePointsJustOutsideTheKeepCircle) {
 TEST(Run5, NoCentreHoleForSevenAndAHalfTiers) {
     const auto holes = runWith(LayoutMode::Run5, {7.5, 5, 5, 1}).holes();
     ASSERT_EQ(holes.size(), 206u);
-    for (const Hole& h : holes) EXPECT_FALSE(h.x == 0 && h.y == 0);
+    for (const Hole& h : holes)
+        EXPECT_FALSE(h.x == 0 && h.y == 0);
     // The shifted rows have a hole on the y-axis.
     int onYAxis = 0;
-    for (const Hole& h : holes) onYAxis += std::fabs(h.x) < 1e-12;
+    for (const Hole& h : holes)
+        onYAxis += std::fabs(h.x) < 1e-12;
     EXPECT_GT(onYAxis, 0);
 }
 

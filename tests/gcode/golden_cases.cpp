@@ -12,7 +12,7 @@ namespace {
 
 // The runs draw nothing here.
 class NoDrawing : public LayoutSink {
-  public:
+public:
     void clearDrawing() override {}
     void setDrawWidth(int) override {}
     void setDot(float, float, int) override {}
@@ -32,9 +32,7 @@ constexpr std::array cases{
 
 }  // namespace
 
-std::span<const GoldenCase> goldenCases() {
-    return cases;
-}
+std::span<const GoldenCase> goldenCases() { return cases; }
 
 void layOutGolden(const GoldenCase& goldenCase, DesignState& state) {
     loadDefaults(state);
@@ -47,8 +45,7 @@ std::string goldenProgram(const GoldenCase& goldenCase) {
     const auto state = std::make_unique<DesignState>();  // 80 kB of hole table
     layOutGolden(goldenCase, *state);
     std::optional<std::string> program = ncProgram(*state);
-    if (!program)
-        throw std::runtime_error("no NC program for " + std::string(goldenCase.fileName));
+    if (!program) throw std::runtime_error("no NC program for " + std::string(goldenCase.fileName));
     return *std::move(program);
 }
 

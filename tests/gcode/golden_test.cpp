@@ -18,9 +18,7 @@
 
 namespace holelayout {
 
-void PrintTo(const GoldenCase& goldenCase, std::ostream* out) {
-    *out << goldenCase.fileName;
-}
+void PrintTo(const GoldenCase& goldenCase, std::ostream* out) { *out << goldenCase.fileName; }
 
 namespace {
 
@@ -28,8 +26,7 @@ const std::filesystem::path goldenFolder = HOLELAYOUT_GOLDEN_DIR;
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return {};
+    if (!file) return {};
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
@@ -86,8 +83,7 @@ TEST(GoldenFolder, HoldsNoFileWithoutACase) {
     for (const GoldenCase& goldenCase : goldenCases())
         expected.emplace(goldenCase.fileName);
     for (const auto& entry : std::filesystem::directory_iterator(goldenFolder)) {
-        if (entry.path().extension() != ".cnc")
-            continue;
+        if (entry.path().extension() != ".cnc") continue;
         EXPECT_TRUE(expected.count(entry.path().filename().string()))
             << entry.path() << " has no golden case";
     }

@@ -66,44 +66,40 @@ void writeFile(const fs::path& path, const std::string& text) {
 
 // A folder of its own for each run: rs274 writes a backup of its variable file.
 class ScratchFolder {
-  public:
+public:
     ScratchFolder() {
         std::string pattern = (fs::temp_directory_path() / "holelayout-rs274-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~ScratchFolder() {
         std::error_code ignored;
-        if (!path_.empty())
-            fs::remove_all(path_, ignored);
+        if (!path_.empty()) fs::remove_all(path_, ignored);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const fs::path& path() const { return path_; }
 
-  private:
+private:
     fs::path path_;
 };
 
 // rs274 keeps its state in a shared memory segment of a fixed key: two runs at
 // once, from this test or another build's, crash each other. Held for a run.
 class InterpreterLock {
-  public:
+public:
     InterpreterLock() {
         const std::string path = (fs::temp_directory_path() / "holelayout-rs274.lock").string();
         descriptor_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (descriptor_ >= 0)
-            flock(descriptor_, LOCK_EX);
+        if (descriptor_ >= 0) flock(descriptor_, LOCK_EX);
     }
     ~InterpreterLock() {
-        if (descriptor_ >= 0)
-            close(descriptor_);
+        if (descriptor_ >= 0) close(descriptor_);
     }
     InterpreterLock(const InterpreterLock&) = delete;
     InterpreterLock& operator=(const InterpreterLock&) = delete;
 
-  private:
+private:
     int descriptor_ = -1;
 };
 
@@ -115,8 +111,7 @@ struct Interpretation {
 
 Interpretation interpret(const std::string& interpreter, const std::string& program) {
     ScratchFolder scratch;
-    if (scratch.path().empty())
-        return {};
+    if (scratch.path().empty()) return {};
     writeFile(scratch.path() / "program.cnc", program);
     writeFile(scratch.path() / "empty.var", "");
     writeFile(scratch.path() / "tool.tbl", "T1 P1 Z0 D0.125 ;drill\n");
@@ -149,13 +144,11 @@ std::vector<CanonicalCall> canonicalCalls(const std::string& output) {
     std::string line;
     while (std::getline(lines, line)) {
         const size_t marker = line.find("N..... ");
-        if (marker == std::string::npos)
-            continue;
+        if (marker == std::string::npos) continue;
         const size_t nameStart = marker + 7;
         const size_t open = line.find('(', nameStart);
         const size_t close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close < open)
-            continue;
+        if (open == std::string::npos || close == std::string::npos || close < open) continue;
         CanonicalCall call{line.substr(nameStart, open - nameStart), {}};
         std::istringstream arguments(line.substr(open + 1, close - open - 1));
         std::string argument;
@@ -196,9 +189,7 @@ struct InterpreterCase {
     bool fillsTheTable = false;
 };
 
-void PrintTo(const InterpreterCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const InterpreterCase& c, std::ostream* out) { *out << c.name; }
 
 const InterpreterCase interpreterCases[] = {
     {"Run1", LayoutMode::Run1, 1.5},
@@ -255,8 +246,7 @@ TEST_P(Rs274Interpreter, DrillsEveryHoleOfTheTableInOrder) {
     std::string complaints;
     std::istringstream messageLines(run.messages);
     for (std::string line; std::getline(messageLines, line);) {
-        if (line != "executing")
-            complaints += line + "\n";
+        if (line != "executing") complaints += line + "\n";
     }
     EXPECT_EQ(complaints, "");
 
@@ -291,8 +281,7 @@ TEST_P(Rs274Interpreter, DrillsEveryHoleOfTheTableInOrder) {
     // rapid back up to 0.1.
     std::vector<Point> drilled;
     for (size_t k = 0; k < motions.size(); ++k) {
-        if (motions[k].name != "STRAIGHT_FEED")
-            continue;
+        if (motions[k].name != "STRAIGHT_FEED") continue;
         const double x = motions[k].number(0), y = motions[k].number(1);
         SCOPED_TRACE("hole " + std::to_string(drilled.size()));
         EXPECT_EQ(motions[k].number(2), -0.3);

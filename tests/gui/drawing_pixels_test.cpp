@@ -12,9 +12,7 @@
 namespace holelayout::testing {
 namespace {
 
-bool isRed(QRgb pixel) {
-    return qRed(pixel) == 255 && qGreen(pixel) == 0 && qBlue(pixel) == 0;
-}
+bool isRed(QRgb pixel) { return qRed(pixel) == 255 && qGreen(pixel) == 0 && qBlue(pixel) == 0; }
 
 QImage picture(const FormHarness& h) {
     QImage image = h.form.drawingArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -25,8 +23,7 @@ std::vector<QPoint> redPixels(const QImage& image) {
     std::vector<QPoint> found;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (isRed(image.pixel(x, y)))
-                found.emplace_back(x, y);
+            if (isRed(image.pixel(x, y))) found.emplace_back(x, y);
         }
     }
     return found;
@@ -50,9 +47,7 @@ std::vector<QPointF> holesOnScreen(const FormHarness& h) {
     return holes;
 }
 
-double distance(QPointF a, QPointF b) {
-    return std::hypot(a.x() - b.x(), a.y() - b.y());
-}
+double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
 // Every hole has a red pixel within 2 px of its place; no red pixel lies
 // further than 2.5 px from every hole.

@@ -18,8 +18,7 @@ namespace {
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
     return file.readAll();
 }
 
@@ -39,7 +38,7 @@ QStringList entriesOf(const QString& dir) {
 }
 
 class MakeNc : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(scratch.isValid()); }
     // A folder locked by its permission bits must open again to be removed.
     void TearDown() override { chmod(path("locked").toLocal8Bit().constData(), 0755); }
@@ -138,9 +137,7 @@ struct Failure {
     std::function<QString(const QString& scratch, ScratchMount& mount, QString& skip)> prepare;
 };
 
-void PrintTo(const Failure& f, std::ostream* out) {
-    *out << f.name;
-}
+void PrintTo(const Failure& f, std::ostream* out) { *out << f.name; }
 
 const QByteArray oldContent = "an earlier program, not to be touched\r\n";
 
@@ -158,8 +155,7 @@ TEST_P(MakeNcFailure, LeavesEveryFileAsItWasSaysWhereAndTheNextWorks) {
     ScratchMount mount;
     QString skip;
     const QString target = GetParam().prepare(scratch.path(), mount, skip);
-    if (target.isEmpty())
-        GTEST_SKIP() << skip.toStdString();
+    if (target.isEmpty()) GTEST_SKIP() << skip.toStdString();
     const QString targetDir = QFileInfo(target).absolutePath();
     const QStringList entriesBefore = entriesOf(targetDir);
     const bool targetExisted = QFileInfo(target).isFile();

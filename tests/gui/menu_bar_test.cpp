@@ -40,9 +40,7 @@ struct CaptionSet {
     std::vector<std::pair<const char*, const char*>> entries;
 };
 
-void PrintTo(const CaptionSet& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const CaptionSet& c, std::ostream* out) { *out << c.name; }
 
 class MenuBarFit : public ::testing::TestWithParam<CaptionSet> {};
 
@@ -97,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The size a quarter point larger than the bar's would push an item off it.
 void expectLargestFittingFont(QMenuBar& bar) {
     const QFont chosen = bar.font();
-    if (chosen.pointSizeF() >= 9)
-        return;
+    if (chosen.pointSizeF() >= 9) return;
     QFont larger = chosen;
     larger.setPointSizeF(chosen.pointSizeF() + 0.25);
     bar.setFont(larger);

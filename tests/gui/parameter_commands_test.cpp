@@ -24,25 +24,13 @@ struct Accepted {
     const char* labelText;
 };
 
-double stnumOf(const DesignState& d) {
-    return d.stnum;
-}
-double addnumOf(const DesignState& d) {
-    return d.addnum;
-}
-double tiersOf(const DesignState& d) {
-    return d.tiers;
-}
-double radOf(const DesignState& d) {
-    return d.rad;
-}
-double sizOf(const DesignState& d) {
-    return d.siz.value;
-}
+double stnumOf(const DesignState& d) { return d.stnum; }
+double addnumOf(const DesignState& d) { return d.addnum; }
+double tiersOf(const DesignState& d) { return d.tiers; }
+double radOf(const DesignState& d) { return d.rad; }
+double sizOf(const DesignState& d) { return d.siz.value; }
 
-void PrintTo(const Accepted& c, std::ostream* out) {
-    *out << c.item << " \"" << c.entry << '"';
-}
+void PrintTo(const Accepted& c, std::ostream* out) { *out << c.item << " \"" << c.entry << '"'; }
 
 class AcceptedEntry : public ::testing::TestWithParam<Accepted> {};
 
@@ -56,10 +44,8 @@ TEST_P(AcceptedEntry, StoresTheValueAndWritesOnlyItsTexts) {
 
     EXPECT_TRUE(h.platform.messages.empty());
     EXPECT_EQ(c.field(h.design()), c.stored);
-    if (c.caption != nullptr)
-        expected.captions[c.item] = QString::fromUtf8(c.caption);
-    if (c.label != nullptr)
-        expected.labels[c.label] = QString::fromUtf8(c.labelText);
+    if (c.caption != nullptr) expected.captions[c.item] = QString::fromUtf8(c.caption);
+    if (c.label != nullptr) expected.labels[c.label] = QString::fromUtf8(c.labelText);
     EXPECT_EQ(h.texts(), expected);
 
     // Nothing but the one field moved: no run, no other parameter.
@@ -214,9 +200,7 @@ struct Rejected {
     const char* message;
 };
 
-void PrintTo(const Rejected& c, std::ostream* out) {
-    *out << c.item << " \"" << c.entry << '"';
-}
+void PrintTo(const Rejected& c, std::ostream* out) { *out << c.item << " \"" << c.entry << '"'; }
 
 class RejectedEntry : public ::testing::TestWithParam<Rejected> {};
 
@@ -285,13 +269,9 @@ struct Hostile {
     bool holeSizeAccepted;
 };
 
-void PrintTo(const Hostile& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const Hostile& c, std::ostream* out) { *out << c.name; }
 
-const QString tenThousand(QChar c) {
-    return QString(10000, c);
-}
+const QString tenThousand(QChar c) { return QString(10000, c); }
 
 class HostileEntry : public ::testing::TestWithParam<Hostile> {};
 
@@ -335,8 +315,7 @@ TEST_P(HostileEntry, IsReadAsDocumentedOrRejectedWithoutHarm) {
                 expected.labels[command.label] =
                     command.caption == nullptr ? "Radius=" + shown : shown;
             }
-            if (command.caption == nullptr)
-                expected.labels["Label1"] = "";
+            if (command.caption == nullptr) expected.labels["Label1"] = "";
         }
         EXPECT_EQ(h.texts(), expected);
         // The window still answers: a run after the entry works.

@@ -69,8 +69,7 @@ std::vector<QPointF> onCurvePoints(const QString& d) {
         const QList<double> v = numbersIn(m.captured(2));
         const QChar c = m.captured(1).at(0).toUpper();
         const qsizetype group = c == QLatin1Char('C') ? 6 : 2;
-        if (c == QLatin1Char('Z'))
-            continue;
+        if (c == QLatin1Char('Z')) continue;
         for (qsizetype i = 0; i + group <= v.size(); i += group) {
             points.emplace_back(v[i + group - 2], v[i + group - 1]);
         }
@@ -81,8 +80,7 @@ std::vector<QPointF> onCurvePoints(const QString& d) {
 QString styleValue(const QString& style, const QString& key) {
     for (const QString& part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype colon = part.indexOf(QLatin1Char(':'));
-        if (colon > 0 && part.left(colon).trimmed() == key)
-            return part.mid(colon + 1).trimmed();
+        if (colon > 0 && part.left(colon).trimmed() == key) return part.mid(colon + 1).trimmed();
     }
     return QString();
 }
@@ -104,12 +102,10 @@ void readSvg(const QByteArray& svg, PdfReading& reading) {
                 name == QStringLiteral("symbol")) {
                 ++hidden;
             }
-            if (hidden > 0 || name != QStringLiteral("path"))
-                continue;
+            if (hidden > 0 || name != QStringLiteral("path")) continue;
             const QString style = attributes.value(QStringLiteral("style")).toString();
             QString fill = styleValue(style, QStringLiteral("fill"));
-            if (fill.isEmpty() || fill == QStringLiteral("none"))
-                continue;
+            if (fill.isEmpty() || fill == QStringLiteral("none")) continue;
 
             double left = std::numeric_limits<double>::max(), top = left;
             double right = std::numeric_limits<double>::lowest(), bottom = right;
@@ -121,8 +117,7 @@ void readSvg(const QByteArray& svg, PdfReading& reading) {
                 top = std::min(top, page.y());
                 bottom = std::max(bottom, page.y());
             }
-            if (left > right)
-                continue;
+            if (left > right) continue;
             const QString black = QStringLiteral("rgb(0%,0%,0%)");
             reading.discs.push_back({(left + right) / 2 / 72, (top + bottom) / 2 / 72,
                                      (right - left) / 2 / 72, (bottom - top) / 2 / 72,
@@ -137,8 +132,7 @@ void readSvg(const QByteArray& svg, PdfReading& reading) {
             transforms.pop_back();
         }
     }
-    if (xml.hasError())
-        reading.error = QStringLiteral("unreadable SVG: ") + xml.errorString();
+    if (xml.hasError()) reading.error = QStringLiteral("unreadable SVG: ") + xml.errorString();
 }
 
 }  // namespace
@@ -146,15 +140,13 @@ void readSvg(const QByteArray& svg, PdfReading& reading) {
 PdfReading readPdf(const QString& path) {
     PdfReading reading;
     QByteArray info;
-    if (!runTool(QStringLiteral("pdfinfo"), {path}, info, reading.error))
-        return reading;
+    if (!runTool(QStringLiteral("pdfinfo"), {path}, info, reading.error)) return reading;
     for (const QString& line : QString::fromUtf8(info).split(QLatin1Char('\n'))) {
         if (line.startsWith(QStringLiteral("Pages:"))) {
             reading.pages = line.mid(6).trimmed().toInt();
         } else if (line.startsWith(QStringLiteral("Page size:"))) {
             const QList<double> v = numbersIn(line.mid(10));
-            if (v.size() >= 2)
-                reading.pageSizePoints = QSizeF(v[0], v[1]);
+            if (v.size() >= 2) reading.pageSizePoints = QSizeF(v[0], v[1]);
         }
     }
     QByteArray svg;

@@ -11,12 +11,10 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     const QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return 1;
+    if (!scratch.isValid()) return 1;
     const QDir root(scratch.path());
     for (const char* folder : {"home", "config", "cache", "runtime"})
         root.mkdir(folder);

@@ -10,7 +10,7 @@ namespace holelayout::testing {
 
 // A layout sink that ignores what the run shows.
 class IgnoringSink final : public LayoutSink {
-  public:
+public:
     void clearDrawing() override {}
     void setDrawWidth(int) override {}
     void setDot(float, float, int) override {}

@@ -221,8 +221,7 @@ void runSetup(TemplatePrinter& printer, const std::function<void(QDialog&, Form&
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (acted || dialog == nullptr || dialog->objectName() != "PrinterSetupDialog")
-            return;
+        if (acted || dialog == nullptr || dialog->objectName() != "PrinterSetupDialog") return;
         acted = true;
         Form form(*dialog);
         ASSERT_TRUE(form.complete());

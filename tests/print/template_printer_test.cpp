@@ -60,9 +60,7 @@ struct DesignCase {
     double radius;
 };
 
-void PrintTo(const DesignCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const DesignCase& c, std::ostream* out) { *out << c.name; }
 
 class PrintedDesign : public ::testing::TestWithParam<DesignCase> {};
 

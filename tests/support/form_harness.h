@@ -66,7 +66,7 @@ inline void settle() {
 }
 
 class FormHarness {
-  public:
+public:
     explicit FormHarness(bool show = true) : form(platform) {
         if (show) {
             form.show();
@@ -76,14 +76,12 @@ class FormHarness {
 
     QAction* item(const QString& name) const {
         QAction* action = form.menuItem(name);
-        if (action == nullptr)
-            throw std::runtime_error("no menu item " + name.toStdString());
+        if (action == nullptr) throw std::runtime_error("no menu item " + name.toStdString());
         return action;
     }
     QLabel* label(const QString& name) const {
         QLabel* found = form.label(name);
-        if (found == nullptr)
-            throw std::runtime_error("no label " + name.toStdString());
+        if (found == nullptr) throw std::runtime_error("no label " + name.toStdString());
         return found;
     }
 

@@ -17,14 +17,12 @@
 namespace holelayout::testing {
 
 class ScratchMount {
-  public:
+public:
     // Mounts a tmpfs of the given size on the existing folder dir; false
     // (with the reason in error()) when this process may not.
     bool mount(const QString& dir, qint64 bytes) {
-        if (geteuid() != 0)
-            return fail("not running as root");
-        if (!privateNamespace())
-            return false;
+        if (geteuid() != 0) return fail("not running as root");
+        if (!privateNamespace()) return false;
         const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
         target_ = dir.toLocal8Bit();
         if (::mount("tmpfs", target_.constData(), "tmpfs", 0, options.constData()) != 0) {
@@ -43,17 +41,15 @@ class ScratchMount {
     }
 
     ~ScratchMount() {
-        if (mounted_)
-            ::umount2(target_.constData(), MNT_DETACH);
+        if (mounted_) ::umount2(target_.constData(), MNT_DETACH);
     }
 
     const QString& error() const { return error_; }
 
-  private:
+private:
     bool privateNamespace() {
         static bool done = false;
-        if (done)
-            return true;
+        if (done) return true;
         if (::unshare(CLONE_NEWNS) != 0) {
             return fail(QStringLiteral("unshare: ") + QString::fromLocal8Bit(std::strerror(errno)));
         }

@@ -16,7 +16,7 @@ namespace holelayout::testing {
 // window under test never opens a real dialog. Files are written for real
 // (all or nothing), so the write paths can be checked on disk.
 class ScriptedPlatform final : public PlatformServices {
-  public:
+public:
     struct Message {
         QString text;
         QString title;
@@ -54,8 +54,7 @@ class ScriptedPlatform final : public PlatformServices {
 
     void messageBox(const QString& text, const QString& title) override {
         messages.push_back({text, title});
-        if (onMessage)
-            onMessage(messages.back());
+        if (onMessage) onMessage(messages.back());
     }
 
     QString saveFileName(const SaveDialogRequest& request) override {
@@ -95,7 +94,7 @@ class ScriptedPlatform final : public PlatformServices {
         unexpectedCalls = 0;
     }
 
-  private:
+private:
     template <class T>
     T next(std::deque<T>& answers, T fallback) {
         if (answers.empty()) {
