@@ -1,19 +1,13 @@
 // Starts the program: the application, the Qt platform services and Form1.
 #include <QApplication>
-#include <QIcon>
 
+#include "app/application_identity.h"
 #include "platform/qt_platform_services.h"
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("holelayout"));
-    QApplication::setApplicationVersion(QStringLiteral(HOLELAYOUT_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("holelayout"));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/holelayout-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/icons/holelayout-32.png"), QSize(32, 32));
-    QApplication::setWindowIcon(icon);
+    holelayout::setUpApplicationIdentity();
 
     holelayout::QtPlatformServices platform;
     holelayout::Form1 window(platform);

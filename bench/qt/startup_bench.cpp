@@ -125,7 +125,6 @@ void BM_startup_holelayoutWindow(benchmark::State& state) {
 void BM_startup_mainWindowBaseline(benchmark::State& state) {
     startUp(state, MAIN_WINDOW_FIRST_FRAME);
 }
-void BM_startup_windowOnly(benchmark::State& state) { startUp(state, WINDOW_ONLY_FIRST_FRAME); }
 void BM_startup_bareWidget(benchmark::State& state) { startUp(state, BARE_WIDGET_FIRST_FRAME); }
 BENCHMARK(BM_startup_holelayoutWindow)
     ->UseManualTime()
@@ -135,15 +134,13 @@ BENCHMARK(BM_startup_mainWindowBaseline)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_startup_windowOnly)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_startup_bareWidget)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // For process_ratios.py: counter comparisons, "subject;baseline;counter;limit".
 // The target is against the minimal main window: a window without text
 // never loads the fonts, and one without a menu bar never loads the image
 // plugins that the bar's overflow button needs, which this program's window
-// must both do. The bare window, and the window without the printing stack
-// of the platform services, are shown for comparison only.
+// must both do. The bare window is shown for comparison only.
 const bool declared = [] {
     for (const char* counter : {"first_frame_ms", "peak_rss_kib"}) {
         const std::string subject = std::string("BM_startup_holelayoutWindow;");
@@ -152,10 +149,6 @@ const bool declared = [] {
             subject + "BM_startup_mainWindowBaseline;" + counter + ";1.2");
         benchmark::AddCustomContext(std::string("holelayout.compare-counter bare ") + counter,
                                     subject + "BM_startup_bareWidget;" + counter + ";none");
-        benchmark::AddCustomContext(
-            std::string("holelayout.compare-counter window only ") + counter,
-            std::string("BM_startup_windowOnly;BM_startup_mainWindowBaseline;") + counter +
-                ";none");
     }
     return true;
 }();
