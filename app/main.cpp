@@ -6,7 +6,10 @@
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    // The program takes no command line: Qt sees only the program's name,
+    // so that none of its own options (-reverse, -style, ...) changes the window.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication application(qtArgc, argv);
     holelayout::setUpApplicationIdentity();
 
     holelayout::QtPlatformServices platform;

@@ -56,8 +56,9 @@ void RoundedDecimal::roundSmall(double magnitude, int places) {
     length_ = integerLength_ + places;
 }
 
-// From 2^52 / 10^places upward a double has at most ten binary decimals, so
-// sixty decimal places print it exactly; the first dropped digit decides.
+// From 2^52 / 10^places upward a double has at most 3.33 x places binary
+// decimals (20 for six places), so sixty decimal places print it exactly;
+// the first dropped digit decides.
 void RoundedDecimal::roundLarge(double magnitude, int places) {
     std::array<char, 400> exact;
     const auto result = std::to_chars(exact.data(), exact.data() + exact.size(), magnitude,

@@ -6,33 +6,26 @@
 
 namespace holelayout {
 
-namespace {
-
-bool placeRings(LayoutMode mode, LayoutFrame& frame) {
-    switch (mode) {
-        case LayoutMode::Run1:
-            return placeRun1(frame);
-        case LayoutMode::Run2:
-            return placeRun2(frame);
-        case LayoutMode::Run3:
-            return placeRun3(frame);
-        case LayoutMode::Run4:
-            return placeRun4(frame);
-        case LayoutMode::Run5:
-            break;
-    }
-    return true;
-}
-
-}  // namespace
-
 RunOutcome runLayout(LayoutMode mode, DesignState& state, LayoutSink& sink) {
     LayoutFrame frame(state, sink);
     frame.begin();
-    if (mode == LayoutMode::Run5) {
-        placeRun5(frame);  // the lattice has no centre-hole step
-    } else if (placeRings(mode, frame)) {
-        frame.ctrhole();
+    // The ring modes end with the centre hole, unless the table is full.
+    switch (mode) {
+        case LayoutMode::Run1:
+            if (placeRun1(frame)) frame.ctrhole();
+            break;
+        case LayoutMode::Run2:
+            if (placeRun2(frame)) frame.ctrhole();
+            break;
+        case LayoutMode::Run3:
+            if (placeRun3(frame)) frame.ctrhole();
+            break;
+        case LayoutMode::Run4:
+            if (placeRun4(frame)) frame.ctrhole();
+            break;
+        case LayoutMode::Run5:
+            placeRun5(frame);  // the lattice has no centre-hole step
+            break;
     }
     frame.end();
     return frame.tableFull() ? RunOutcome::TableFull : RunOutcome::Complete;

@@ -10,7 +10,8 @@ public:
 
     virtual void clearDrawing() = 0;
     virtual void setDrawWidth(int pixels) = 0;
-    // x and y reach the drawing in single precision; the table keeps doubles.
+    // x and y as the drawing takes them, in single precision; the hole
+    // table keeps the doubles.
     virtual void setDot(float x, float y, int rgbColour) = 0;
     // The typical-spacing display (Label1).
     virtual void showTypicalSpacing(double spacing) = 0;

@@ -6,7 +6,13 @@
 namespace holelayout {
 
 FileWriteResult writeFileSafely(const QString& path, const QByteArray& bytes) {
-    if (QFileInfo(path).isDir()) return {false, QStringLiteral("it is a folder")};
+    const QFileInfo target(path);
+    if (target.isDir()) return {false, QStringLiteral("it is a folder")};
+    // A pipe or a device would be replaced by a plain file when the finished
+    // file is renamed over it.
+    if (target.exists() && !target.isFile()) {
+        return {false, QStringLiteral("it is not a regular file")};
+    }
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return {false, file.errorString()};

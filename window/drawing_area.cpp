@@ -31,24 +31,21 @@ QPointF DrawingArea::toWidget(float x, float y) const {
             (double(y) - top_) / (bottom_ - top_) * height()};
 }
 
-void DrawingArea::clearDrawing() {
-    cleared_ = true;
-    update();
-}
+void DrawingArea::clearDrawing() { update(); }
 
 void DrawingArea::setDrawWidth(int pixels) { drawWidth_ = pixels; }
 
 void DrawingArea::setDotColour(QColor colour) {
     dotColour_ = colour;
-    cleared_ = false;
     update();
 }
 
 void DrawingArea::paintEvent(QPaintEvent*) {
-    if (!scaleSet_ || cleared_ || state_.nholes == 0) return;
+    if (!scaleSet_ || state_.nholes == 0) return;
     std::vector<QPointF> dots;
     dots.reserve(size_t(state_.nholes));
     for (int i = 0; i < state_.nholes; ++i) {
+        // In single precision, as the run set each dot.
         dots.push_back(toWidget(float(state_.xpos[i]), float(state_.ypos[i])));
     }
     QPainter painter(this);

@@ -22,6 +22,8 @@ public:
     // Where a design point lies on the widget, in logical pixels.
     QPointF toWidget(float x, float y) const;
 
+    // A run empties the table before it places holes, so the picture is
+    // cleared with it; this only asks for the repaint.
     void clearDrawing();
     void setDrawWidth(int pixels);
     void setDotColour(QColor colour);
@@ -35,7 +37,6 @@ private:
     double left_ = 0, top_ = 0, right_ = 1, bottom_ = 1;
     int drawWidth_ = 1;
     QColor dotColour_;
-    bool cleared_ = true;
 };
 
 // The colour of an RGB value as the drawing takes it: red in the low byte.

@@ -107,7 +107,7 @@ void Form1::mnusiz() {
         return;
     }
     state_.siz = HoleSize{text, *v};
-    setCaption("mnusiz", QStringLiteral("Hole size=") + entry);
+    setCaption("mnusiz", QStringLiteral("Hole size=") + QString::fromStdString(state_.siz.text));
 }
 
 void Form1::mnuctr() {

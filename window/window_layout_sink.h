@@ -21,7 +21,8 @@ public:
     void clearDrawing() override { drawing_.clearDrawing(); }
     void setDrawWidth(int pixels) override { drawing_.setDrawWidth(pixels); }
     void setDot(float, float, int rgbColour) override {
-        // The drawing paints every recorded hole from the hole table.
+        // The dot's position is in the hole table, from which the drawing
+        // paints every recorded hole; only its colour needs passing on.
         if (rgbColour != lastColour_) {
             drawing_.setDotColour(colourOfRgbValue(rgbColour));
             lastColour_ = rgbColour;

@@ -174,6 +174,11 @@ TEST_P(MakeNcFailure, LeavesEveryFileAsItWasSaysWhereAndTheNextWorks) {
     if (targetExisted) {
         EXPECT_EQ(readAll(target), targetBefore);
     }
+    if (GetParam().name == std::string("aPipe")) {
+        struct stat info {};
+        ASSERT_EQ(lstat(target.toLocal8Bit().constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    }
     EXPECT_EQ(entriesOf(targetDir), entriesBefore);  // no stray temporary file
 
     // The next Make NC starts afresh and works.
@@ -197,6 +202,16 @@ QString aFolder(const QString& scratch, ScratchMount&, QString&) {
     QDir(scratch).mkdir("folder.cnc");
     writeAll(scratch + "/folder.cnc/inside.cnc", oldContent);
     return scratch + "/folder.cnc";
+}
+
+// A named pipe must stay a pipe: renaming a file over it would replace it.
+QString aPipe(const QString& scratch, ScratchMount&, QString& skip) {
+    const QString pipe = scratch + "/pipe.cnc";
+    if (mkfifo(pipe.toLocal8Bit().constData(), 0644) != 0) {
+        skip = "cannot make a named pipe here";
+        return QString();
+    }
+    return pipe;
 }
 
 // As root the permission bits do not stop a write, so the medium itself is
@@ -236,7 +251,7 @@ QString fullMedium(const QString& scratch, ScratchMount& mount, QString& skip) {
 INSTANTIATE_TEST_SUITE_P(Paths, MakeNcFailure,
                          ::testing::Values(Failure{"missingFolder", missingFolder},
                                            Failure{"insideARegularFile", insideARegularFile},
-                                           Failure{"aFolder", aFolder},
+                                           Failure{"aFolder", aFolder}, Failure{"aPipe", aPipe},
                                            Failure{"readOnlyFolder", readOnlyFolder},
                                            Failure{"fullMedium", fullMedium}),
                          [](const auto& info) { return std::string(info.param.name); });
