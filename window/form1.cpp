@@ -44,12 +44,12 @@ namespace {
 QFont captionFont(QFont font) {
     const auto fits = [](const QFont& candidate) {
         const QFontMetrics metrics(candidate);
-        for (const LabelSpec& spec : labelSpecs) {
-            if (spec.kind != LabelKind::Caption) continue;
-            const QRect needed = metrics.boundingRect(QRect(0, 0, pixels(spec.widthTwips), 1000),
-                                                      Qt::TextWordWrap, spec.startText);
-            if (needed.width() > pixels(spec.widthTwips) ||
-                needed.height() > pixels(spec.heightTwips)) {
+        for (const LabelSpec& entry : labelSpecs) {
+            if (entry.kind != LabelKind::Caption) continue;
+            const QRect needed = metrics.boundingRect(QRect(0, 0, pixels(entry.widthTwips), 1000),
+                                                      Qt::TextWordWrap, entry.startText);
+            if (needed.width() > pixels(entry.widthTwips) ||
+                needed.height() > pixels(entry.heightTwips)) {
                 return false;
             }
         }
@@ -61,10 +61,10 @@ QFont captionFont(QFont font) {
     // just fits, so that a face at only one or two sizes is loaded.
     const QFontMetricsF metrics(font);
     double scale = 1;
-    for (const LabelSpec& spec : labelSpecs) {
-        if (spec.kind == LabelKind::Caption && spec.heightTwips <= 255) {
-            const double needed = metrics.horizontalAdvance(QString::fromUtf8(spec.startText));
-            if (needed > 0) scale = std::min(scale, pixels(spec.widthTwips) / needed);
+    for (const LabelSpec& entry : labelSpecs) {
+        if (entry.kind == LabelKind::Caption && entry.heightTwips <= 255) {
+            const double needed = metrics.horizontalAdvance(QString::fromUtf8(entry.startText));
+            if (needed > 0) scale = std::min(scale, pixels(entry.widthTwips) / needed);
         }
     }
     size = std::max(5.0, std::floor(size * scale * 2) / 2);
@@ -80,30 +80,30 @@ QFont captionFont(QFont font) {
 
 void Form1::buildLabels() {
     const QFont labelFont = captionFont(font());
-    for (const LabelSpec& spec : labelSpecs) {
-        auto* label = new QLabel(QString::fromUtf8(spec.startText), drawingArea_);
-        label->setObjectName(QString::fromLatin1(spec.name));
+    for (const LabelSpec& entry : labelSpecs) {
+        auto* label = new QLabel(QString::fromUtf8(entry.startText), drawingArea_);
+        label->setObjectName(QString::fromLatin1(entry.name));
         label->setFont(labelFont);
-        label->setGeometry(pixels(labelLeftTwips), pixels(spec.topTwips), pixels(spec.widthTwips),
-                           pixels(spec.heightTwips));
+        label->setGeometry(pixels(labelLeftTwips), pixels(entry.topTwips), pixels(entry.widthTwips),
+                           pixels(entry.heightTwips));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setTextFormat(Qt::PlainText);
-        if (spec.kind == LabelKind::ValueDisplay) {
+        if (entry.kind == LabelKind::ValueDisplay) {
             // Opaque, in the platform's own label colours: the drawing area
             // beneath has other roles, which a label would inherit.
             label->setAutoFillBackground(true);
             label->setBackgroundRole(QPalette::Window);
-            label->setForegroundRole(spec.textRole);
+            label->setForegroundRole(entry.textRole);
         } else {
             // Transparent: the window's background shows through.
             label->setAutoFillBackground(false);
-            label->setWordWrap(spec.heightTwips > 255);
-            if (spec.fixedWhite) {
+            label->setWordWrap(entry.heightTwips > 255);
+            if (entry.fixedWhite) {
                 QPalette palette = label->palette();
                 palette.setColor(QPalette::WindowText, Qt::white);
                 label->setPalette(palette);
             } else {
-                label->setForegroundRole(spec.textRole);
+                label->setForegroundRole(entry.textRole);
             }
         }
         labels_[label->objectName()] = label;

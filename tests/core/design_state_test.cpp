@@ -1,4 +1,4 @@
-// Part 1.1: the defaults and what a run leaves in the hole table.
+// The design record: the defaults and what a run leaves in the hole table.
 
 #include <gtest/gtest.h>
 

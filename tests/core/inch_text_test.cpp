@@ -1,4 +1,4 @@
-// inchtext and the inch texts of Part 3.1: "##0.0##", a half away from zero
+// inchtext and the inch texts of the outputs: "##0.0##", a half away from zero
 // judged on the exact binary value, no exponent, zero without a sign.
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ constexpr double twoTo52 = 4503599627370496.0;
 INSTANTIATE_TEST_SUITE_P(
     Part3_1, InchTextTable,
     ::testing::Values(
-        // The table of Part 3.1.
+        // The worked inch-text table.
         InchCase{(1.5 * 6.6666) / 6.666, "1.5"}, InchCase{0, "0.0"},
         InchCase{(1.5 * -3.3333) / 6.666, "-0.75"}, InchCase{(1.5 * 5.7735) / 6.666, "1.299"},
         InchCase{0.0625, "0.063"}, InchCase{(5000 * 6.6666) / 6.666, "5000.45"}, InchCase{2, "2.0"},
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DesignCase{-1.5, 5.7735, "-1.299", -1.299}, DesignCase{1.5, 0, "0.0", 0},
                       DesignCase{-1.5, 0, "0.0", 0},  // a zero reached through a negative radius
                       DesignCase{5000, 6.6666, "5000.45", 5000.45},
-                      // Part 1.1: a hole at 6.666 is rad inches out.
+                      // a hole at 6.666 is rad inches out.
                       DesignCase{1.5, 6.666, "1.5", 1.5}, DesignCase{3, 6.666, "3.0", 3},
                       DesignCase{-1.5, 6.666, "-1.5", -1.5}, DesignCase{1e-3, 1, "0.0", 0},
                       DesignCase{-1e-3, 1, "0.0", 0}));

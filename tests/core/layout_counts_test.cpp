@@ -1,4 +1,4 @@
-// The hole-count tables of Parts 2.2, 2.3 and 2.4, each row for both modes of
+// The worked hole-count tables of the five layouts, each row for both modes of
 // its pair, including the rows whose layout does not fit the 5001-slot table.
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ void PrintTo(const RingRow& row, std::ostream* os) {
     *os << modeName(row.mode) << " " << row.c.name;
 }
 
-// Part 2.2, Run1 and Run2.
+// Run1 and Run2: constant add.
 std::vector<RingCase> constantAddCases() {
     return {
         {"defaults", {10, 5, 5, 1}, arithmetic(5, 5, 10), {45, 50}, 276},
@@ -97,7 +97,7 @@ std::vector<RingCase> constantAddCases() {
     };
 }
 
-// Part 2.3, Run3 and Run4.
+// Run3 and Run4: increasing add.
 std::vector<RingCase> increasingAddCases() {
     return {
         {"defaults", {10, 5, 5, 1}, {5, 10, 16, 22, 28, 34, 40, 46, 52, 58}, {58}, 312},
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Parts2_2And2_3, RingCounts, ::testing::ValuesIn(allRing
                                     info.param.c.name;
                          });
 
-// Part 2.4, Run5.
+// Run5: the lattice.
 struct LatticeCase {
     std::string name;
     double tiers;

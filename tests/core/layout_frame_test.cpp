@@ -1,4 +1,4 @@
-// The frame every layout run shares (Part 2.1): clear, draw width, red dots,
+// The frame every layout run shares: clear, draw width, red dots,
 // the typical-spacing display before every dot, the hole count at the end.
 
 #include <gtest/gtest.h>

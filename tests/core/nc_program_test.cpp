@@ -1,4 +1,4 @@
-// The NC drilling program of Part 3.1, byte for byte.
+// The NC drilling program, byte for byte.
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The number texts of Part 1.3 and the Overview: the general conversion, the
+// The number texts of labels and entries: the general conversion, the
 // leading number, the whole-text number and the two-decimal form.
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST_P(NumberTextTable, Writes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Overview, NumberTextTable,
+    Examples, NumberTextTable,
     ::testing::Values(
         TextCase{276, ".", "276"}, TextCase{1.5, ".", "1.5"},
         TextCase{((6.2828 / 5) * 1.5) / 6.666, ".", "0.282754275427543"}, TextCase{1.5, ",", "1,5"},

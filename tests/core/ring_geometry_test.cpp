@@ -1,5 +1,5 @@
-// Where the ring modes put their holes: the worked radius tables of Parts
-// 2.2 and 2.3, the quoted holes, and the angles of Part 2.1.
+// Where the ring modes put their holes: the worked six-decimal radius tables
+// of the default design, the quoted holes, and the angles within a ring.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace holelayout::test {
 namespace {
 
-constexpr double six = 1e-6;  // the spec quotes six decimals
+constexpr double six = 1e-6;  // the worked values have six decimals
 
 std::vector<double> ringRadii(const RunResult& run) {
     std::vector<double> radii;
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(modeName(info.param.first)) + "_" + std::to_string(info.index);
     });
 
-// Angles within a ring (Part 2.1): 6.2828 / n apart, never 2π / n.
+// Angles within a ring: 6.2828 / n apart, never 2π / n.
 std::vector<double> anglesOfRing(const std::vector<Hole>& holes, int ring) {
     const auto rings = holesPerRing(holes, false);
     size_t k = 0;

@@ -1,4 +1,4 @@
-// The printed template's discs (Part 3.2): centre (4 + inch x, 5.5 + inch y)
+// The printed template's discs: centre (4 + inch x, 5.5 + inch y)
 // from the three-decimal inch values, one rounding to single precision.
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ std::unique_ptr<DesignState> stateWith(double rad, const std::vector<Hole>& hole
 struct DiscCase {
     double rad;
     Hole hole;
-    double x;  // the double sums the spec quotes
+    double x;  // the worked double sums
     double y;
 };
 
