@@ -19,4 +19,15 @@ public:
     virtual void showHoleCount(int holes) = 0;
 };
 
+// For runs whose dots and displays nobody looks at: the golden-file
+// generator, tests and benchmarks that only need the hole table.
+class NullLayoutSink final : public LayoutSink {
+public:
+    void clearDrawing() override {}
+    void setDrawWidth(int) override {}
+    void setDot(float, float, int) override {}
+    void showTypicalSpacing(double) override {}
+    void showHoleCount(int) override {}
+};
+
 }  // namespace holelayout

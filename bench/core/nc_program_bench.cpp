@@ -25,22 +25,13 @@
 namespace holelayout {
 namespace {
 
-class SilentSink final : public LayoutSink {
-public:
-    void clearDrawing() override {}
-    void setDrawWidth(int) override {}
-    void setDot(float, float, int) override {}
-    void showTypicalSpacing(double) override {}
-    void showHoleCount(int) override {}
-};
-
 // Run1 at 45 tiers with the other parameters at their defaults fills all
 // 5001 slots of the table.
 std::unique_ptr<DesignState> fullTable() {
     auto state = std::make_unique<DesignState>();
     loadDefaults(*state);
     state->tiers = 45;
-    SilentSink sink;
+    NullLayoutSink sink;
     runLayout(LayoutMode::Run1, *state, sink);
     return state;
 }

@@ -32,15 +32,6 @@ namespace {
 
 constexpr int pageDotsPerInch = 1200;  // QPrinter::HighResolution
 
-class IgnoringSink final : public LayoutSink {
-public:
-    void clearDrawing() override {}
-    void setDrawWidth(int) override {}
-    void setDot(float, float, int) override {}
-    void showTypicalSpacing(double) override {}
-    void showHoleCount(int) override {}
-};
-
 // Run1 with 50 tiers places more holes than the table holds: it stops with
 // all 5001 slots filled.
 const std::vector<TemplateDisc>& fullTable() {
@@ -48,7 +39,7 @@ const std::vector<TemplateDisc>& fullTable() {
         auto state = std::make_unique<DesignState>();
         loadDefaults(*state);
         state->tiers = 50;
-        IgnoringSink sink;
+        NullLayoutSink sink;
         runLayout(LayoutMode::Run1, *state, sink);
         return templateDiscs(*state);
     }();

@@ -10,16 +10,6 @@ namespace holelayout {
 
 namespace {
 
-// The runs draw nothing here.
-class NoDrawing : public LayoutSink {
-public:
-    void clearDrawing() override {}
-    void setDrawWidth(int) override {}
-    void setDot(float, float, int) override {}
-    void showTypicalSpacing(double) override {}
-    void showHoleCount(int) override {}
-};
-
 constexpr std::array cases{
     GoldenCase{"run1.cnc", LayoutMode::Run1, 1.5},
     GoldenCase{"run2.cnc", LayoutMode::Run2, 1.5},
@@ -36,7 +26,7 @@ std::span<const GoldenCase> goldenCases() { return cases; }
 
 void layOutGolden(const GoldenCase& goldenCase, DesignState& state) {
     loadDefaults(state);
-    NoDrawing sink;
+    NullLayoutSink sink;
     runLayout(goldenCase.mode, state, sink);
     state.rad = goldenCase.rad;
 }

@@ -171,7 +171,7 @@ TEST(PrintedTemplate, AFullTableIsOneSmallPdfPage) {
     // Run1 with 50 tiers fills all 5001 slots of the table.
     auto state = defaultsWithoutRun();
     state->tiers = 50;
-    IgnoringSink sink;
+    NullLayoutSink sink;
     ASSERT_EQ(runLayout(LayoutMode::Run1, *state, sink), RunOutcome::TableFull);
     const auto discs = templateDiscs(*state);
     ASSERT_EQ(discs.size(), 5001u);
