@@ -25,6 +25,12 @@ import sys
 import tempfile
 import threading
 import time
+from pathlib import Path
+
+# The accessibility helpers live in tests/support; the source tree gets no
+# byte-code folder from them.
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 
 SKIP = 77
 
@@ -34,11 +40,6 @@ OUTER_LIMIT_S = 100
 INNER_LIMIT_S = 90
 # Waiting for one thing to happen in the window.
 WAIT_S = 15
-POLL_S = 0.05
-# Accessibility calls: the usual bound, and the short one for a press whose
-# command opens a modal box (the program answers it only when the box closes).
-CALL_TIMEOUT_MS = 8000
-MODAL_PRESS_TIMEOUT_MS = 300
 
 WINDOW_TITLE = "Collander and Sprinkler Head Designs"
 APP_NAME = "holelayout"
@@ -187,94 +188,15 @@ def outer_main(args):
 def inner_main(args):
     import unittest
 
-    import gi
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import GLib
+    import atspi_driver
+    from atspi_driver import (WaitTimeout, children, descendants, end_program, find_application,
+                              find_menu_bar, find_window, has_state, name, press,
+                              press_opening_modal, role, set_text, showing, text_of,
+                              use_call_timeout)
     import pyatspi
 
-    class WaitTimeout(AssertionError):
-        pass
-
-    def wait_for(what, probe, timeout=WAIT_S):
-        """Polls probe() until it returns something true; returns that."""
-        deadline = time.monotonic() + timeout
-        last_error = None
-        while True:
-            try:
-                value = probe()
-                if value:
-                    return value
-            except GLib.Error as error:  # the bus or the program is busy
-                last_error = error
-            if time.monotonic() >= deadline:
-                extra = " (last error: %s)" % last_error if last_error else ""
-                raise WaitTimeout("gave up after %.0f s waiting for %s%s" % (timeout, what, extra))
-            time.sleep(POLL_S)
-
-    def fresh(acc):
-        # Captions and texts change under us: never answer from the cache.
-        acc.clear_cache()
-        return acc
-
-    def children(acc):
-        return [c for c in fresh(acc) if c is not None]
-
-    def descendants(acc):
-        for child in children(acc):
-            yield child
-            yield from descendants(child)
-
-    def role(acc):
-        return acc.getRoleName()
-
-    def name(acc):
-        return fresh(acc).name or ""
-
-    def has_state(acc, state):
-        return acc.getState().contains(state)
-
-    def showing(acc):
-        return has_state(acc, pyatspi.STATE_SHOWING) and has_state(acc, pyatspi.STATE_VISIBLE)
-
-    def action_index(acc, action_name):
-        try:
-            action = acc.queryAction()
-        except NotImplementedError:
-            raise AssertionError("%s %r has no actions" % (role(acc), name(acc))) from None
-        names = [action.getName(i) for i in range(action.nActions)]
-        if action_name not in names:
-            raise AssertionError("%s %r has no %s action, only %s"
-                                 % (role(acc), name(acc), action_name, names))
-        return action, names.index(action_name)
-
-    def press(acc):
-        """Presses a control whose command runs to its end without a box."""
-        action, index = action_index(acc, "Press")
-        action.doAction(index)
-
-    def press_opening_modal(acc):
-        """Presses a control whose command opens a modal box. The program
-        answers the press only once that box is closed, so the call gets a
-        short bound (enforced from the program's first moment on) and its
-        missing answer is expected."""
-        action, index = action_index(acc, "Press")
-        pyatspi.setTimeout(MODAL_PRESS_TIMEOUT_MS, 0)
-        try:
-            action.doAction(index)
-        except GLib.Error:
-            pass
-        finally:
-            pyatspi.setTimeout(CALL_TIMEOUT_MS, CALL_TIMEOUT_MS)
-
-    def text_of(acc):
-        try:
-            text = acc.queryText()
-        except NotImplementedError:
-            raise AssertionError("%s %r has no text" % (role(acc), name(acc))) from None
-        return text.getText(0, -1)
-
-    def set_text(acc, value):
-        acc.queryEditableText().setTextContents(value)
+    def wait_for(what, probe):
+        return atspi_driver.wait_for(what, probe, WAIT_S)
 
     def extents(acc):
         return acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -315,7 +237,7 @@ def inner_main(args):
 
     golden_run1 = os.path.join(args.source_dir, "tests", "golden", "run1.cnc")
     scratch = args.scratch
-    pyatspi.setTimeout(CALL_TIMEOUT_MS, CALL_TIMEOUT_MS)
+    use_call_timeout()
 
     class ProgramCase(unittest.TestCase):
         """Each case starts the program afresh, so every case begins from
@@ -333,21 +255,14 @@ def inner_main(args):
             self.app = wait_for("the program %r on the accessibility bus" % APP_NAME,
                                 self.find_application)
             self.frame = wait_for("the window %r" % WINDOW_TITLE, self.find_main_window)
-            self.menu_bar = wait_for("the menu bar", lambda: next(
-                (c for c in children(self.frame) if role(c) == "menu bar"), None))
+            self.menu_bar = wait_for("the menu bar", lambda: find_menu_bar(self.frame))
             # The window answers menu presses once its menu bar shows.
             wait_for("the menu bar items", lambda: len(children(self.menu_bar)) >= 13)
 
         def stop_program(self):
             if self._outcome_failed():
                 screenshot(os.path.join(self.workdir, "screen-at-failure.png"))
-            if self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait(timeout=5)
+            end_program(self.process)
             running.remove(self.process)
             self.log.close()
 
@@ -361,21 +276,10 @@ def inner_main(args):
         # ---- finding things ------------------------------------------------
 
         def find_application(self):
-            if self.process.poll() is not None:
-                raise AssertionError("the program ended at start with code %d"
-                                     % self.process.returncode)
-            desktop = pyatspi.Registry.getDesktop(0)
-            for app in children(desktop):
-                try:
-                    if app.name == APP_NAME and app.get_process_id() == self.process.pid:
-                        return app
-                except GLib.Error:
-                    continue
-            return None
+            return find_application(APP_NAME, self.process)
 
         def find_main_window(self):
-            return next((w for w in children(self.app)
-                         if role(w) == "frame" and name(w) == WINDOW_TITLE and showing(w)), None)
+            return find_window(self.app, WINDOW_TITLE)
 
         def menu_item(self, caption):
             found = [c for c in children(self.menu_bar) if name(c) == caption]

@@ -36,6 +36,12 @@ import sys
 import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+# The accessibility helpers live in tests/support; the source tree gets no
+# byte-code folder from them.
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
 
 SKIP = 77
 FILE_QUEUE = "holelayout-file"
@@ -51,10 +57,6 @@ TOLERANCE_PT = 0.001 * 72
 OUTER_LIMIT_S = 240
 WAIT_S = 30
 POLL_S = 0.05
-CALL_TIMEOUT_MS = 8000
-# A press whose command may open a modal box is answered only once the box
-# closes: it gets a short bound and its missing answer is expected.
-MODAL_PRESS_TIMEOUT_MS = 300
 
 SBIN = ("/usr/sbin", "/sbin")
 
@@ -529,9 +531,11 @@ def outer_main(program, source_dir):
 def inner_main(scratch, program, source_dir):
     import unittest
 
-    import gi
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import GLib
+    import atspi_driver
+    from atspi_driver import (children, descendants, do_action, end_program, find_application,
+                              find_menu_bar, find_window, fresh, has_state, name, press,
+                              press_opening_modal, role, set_text, showing, text_of,
+                              use_call_timeout)
     import pyatspi
 
     spooler = Spooler(os.environ["HOLELAYOUT_SPOOLER_FOLDER"])
@@ -539,56 +543,10 @@ def inner_main(scratch, program, source_dir):
     spooler.ppd = Ppd(os.path.join(spooler.folder, "ppd", FILE_QUEUE + ".ppd"))
     cups_pdf_out = os.environ["HOLELAYOUT_CUPS_PDF_OUT"]
     golden = {name: golden_holes(source_dir, name + ".cnc") for name in ("run1", "run5")}
-    pyatspi.setTimeout(CALL_TIMEOUT_MS, CALL_TIMEOUT_MS)
+    use_call_timeout()
 
-    def poll(what, probe, timeout=WAIT_S):
-        def guarded():
-            try:
-                return probe()
-            except GLib.Error:  # the bus or the program is busy
-                return None
-        return wait_until(what, guarded, timeout)
-
-    def fresh(acc):
-        acc.clear_cache()
-        return acc
-
-    def children(acc):
-        return [c for c in fresh(acc) if c is not None]
-
-    def descendants(acc):
-        for child in children(acc):
-            yield child
-            yield from descendants(child)
-
-    def role(acc):
-        return acc.getRoleName()
-
-    def name(acc):
-        return fresh(acc).name or ""
-
-    def has_state(acc, state):
-        return acc.getState().contains(state)
-
-    def showing(acc):
-        return has_state(acc, pyatspi.STATE_SHOWING) and has_state(acc, pyatspi.STATE_VISIBLE)
-
-    def do_action(acc, action_name, timeout_ms=None):
-        action = acc.queryAction()
-        names = [action.getName(i) for i in range(action.nActions)]
-        if action_name not in names:
-            raise Failure("%s %r has no %s action, only %s"
-                          % (role(acc), name(acc), action_name, names))
-        if timeout_ms is None:
-            action.doAction(names.index(action_name))
-            return
-        pyatspi.setTimeout(timeout_ms, 0)
-        try:
-            action.doAction(names.index(action_name))
-        except GLib.Error:
-            pass
-        finally:
-            pyatspi.setTimeout(CALL_TIMEOUT_MS, CALL_TIMEOUT_MS)
+    def poll(what, probe):
+        return atspi_driver.wait_for(what, probe, WAIT_S)
 
     def key(*keys):
         # Typed on the X keyboard: the focused window of the program gets it.
@@ -610,34 +568,17 @@ def inner_main(scratch, program, source_dir):
                                             stderr=subprocess.STDOUT)
             self.addCleanup(self.stop_program)
             self.app = poll("the program on the accessibility bus", self.find_application)
-            self.frame = poll("its window", lambda: next(
-                (w for w in children(self.app) if role(w) == "frame"
-                 and name(w) == WINDOW_TITLE and showing(w)), None))
-            self.menu_bar = poll("its menu bar", lambda: next(
-                (c for c in children(self.frame) if role(c) == "menu bar"), None))
+            self.frame = poll("its window", lambda: find_window(self.app, WINDOW_TITLE))
+            self.menu_bar = poll("its menu bar", lambda: find_menu_bar(self.frame))
             poll("the Print submenu", lambda: self.print_menu_item("Printer Setup"))
             self.printed = 0
 
         def stop_program(self):
-            if self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait(timeout=5)
+            end_program(self.process)
             self.log.close()
 
         def find_application(self):
-            if self.process.poll() is not None:
-                raise Failure("the program ended at start with code %d" % self.process.returncode)
-            for app in children(pyatspi.Registry.getDesktop(0)):
-                try:
-                    if app.name == APP_NAME and app.get_process_id() == self.process.pid:
-                        return app
-                except GLib.Error:
-                    continue
-            return None
+            return find_application(APP_NAME, self.process)
 
         # ---- the window ----------------------------------------------------
 
@@ -659,7 +600,7 @@ def inner_main(scratch, program, source_dir):
                     and name(w) != WINDOW_TITLE and showing(w)]
 
         def run_layout(self, caption):
-            do_action(self.bar_item(caption), "Press")
+            press(self.bar_item(caption))
             self.assertFalse(self.boxes(), "%s opened a box" % caption)
 
         def still_running(self):
@@ -671,7 +612,7 @@ def inner_main(scratch, program, source_dir):
         # ---- printing ------------------------------------------------------
 
         def press_print(self):
-            do_action(self.print_menu_item("Print"), "Press", MODAL_PRESS_TIMEOUT_MS)
+            press_opening_modal(self.print_menu_item("Print"))
 
         def print_on(self, queue):
             """Prints, waits for the one new job to complete and returns it."""
@@ -705,7 +646,7 @@ def inner_main(scratch, program, source_dir):
             self.assertEqual(name(box), APP_NAME, "the box's title")
             buttons = [c for c in descendants(box) if role(c) == "push button"]
             self.assertEqual([name(b) for b in buttons], ["OK"])
-            do_action(buttons[0], "Press")
+            press(buttons[0])
             poll("the box to close", lambda: not self.boxes())
             self.assertEqual({q: spooler.jobs("all", q) for q in all_jobs}, all_jobs,
                              "a failed print sent a job")
@@ -737,7 +678,7 @@ def inner_main(scratch, program, source_dir):
         # ---- the setup form ------------------------------------------------
 
         def open_setup(self):
-            do_action(self.print_menu_item("Printer Setup"), "Press", MODAL_PRESS_TIMEOUT_MS)
+            press_opening_modal(self.print_menu_item("Printer Setup"))
             return poll("the setup form", lambda: next(
                 (b for b in self.boxes() if name(b) == SETUP_TITLE), None))
 
@@ -776,7 +717,7 @@ def inner_main(scratch, program, source_dir):
             return found[0]
 
         def close_setup(self, form, caption):
-            do_action(self.button(form, caption), "Press")
+            press(self.button(form, caption))
             poll("the setup form to close", lambda: not self.boxes())
 
     class OnTheDefaultPrinter(SpoolerCase):
@@ -877,9 +818,8 @@ def inner_main(scratch, program, source_dir):
             path = os.path.join(self.workdir, "template.pdf")
             field = next(c for c in descendants(form) if role(c) == "text"
                          and name(c) == PDF_ENTRY)
-            field.queryEditableText().setTextContents(path)
-            poll("the path field to read the path",
-                 lambda: fresh(field).queryText().getText(0, -1) == path)
+            set_text(field, path)
+            poll("the path field to read the path", lambda: text_of(fresh(field)) == path)
             self.close_setup(form, "OK")
             self.run_layout("Run1")
             self.press_print()
