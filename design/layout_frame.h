@@ -17,9 +17,10 @@ class LayoutFrame {
 public:
     LayoutFrame(DesignState& state, LayoutSink& sink);
 
-    // Frame steps 1 to 3: clear, draw width 2, empty table.
+    // Before the holes: clears the drawing, sets the draw width 2 and
+    // empties the table.
     void begin();
-    // Frame step 6: the hole-count display.
+    // After them: the hole-count display.
     void end();
 
     // Plots a red dot and records the hole; false when no slot is free.
