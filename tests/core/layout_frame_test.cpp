@@ -61,14 +61,14 @@ TEST_P(FrameEvents, FollowThePart2_1Order) {
     const auto& ev = run.sink.events;
     ASSERT_GE(ev.size(), 3u);
 
-    // Steps 1 and 2: clear, then draw width 2, before anything else.
+    // First the drawing is cleared, then the draw width set to 2.
     EXPECT_EQ(ev[0].kind, SinkEvent::Clear);
     EXPECT_EQ(ev[1].kind, SinkEvent::Width);
     EXPECT_EQ(ev[1].i, 2);
     EXPECT_EQ(run.sink.count(SinkEvent::Clear), 1);
     EXPECT_EQ(run.sink.count(SinkEvent::Width), 1);
 
-    // Step 6: the hole count, once, last.
+    // The hole count comes once, last.
     EXPECT_EQ(ev.back().kind, SinkEvent::Count);
     EXPECT_EQ(ev.back().i, run.state->nholes);
     EXPECT_EQ(run.sink.count(SinkEvent::Count), 1);
