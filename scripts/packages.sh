@@ -1,9 +1,9 @@
 # Debian 12 packages the program needs, sourced by run.sh and test.sh.
 
-# To build and open the program.
+# To build and open the program (xvfb for machines without a display).
 RUN_PACKAGES=(
     build-essential cmake ninja-build git pkg-config
-    qt6-base-dev libqt6svg6 libcups2-dev fonts-dejavu-core
+    qt6-base-dev libqt6svg6 libcups2-dev fonts-dejavu-core xvfb xauth
     googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 
@@ -12,7 +12,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
     "${RUN_PACKAGES[@]}"
     clang libclang-rt-14-dev locales
-    xvfb xauth dbus dbus-x11 at-spi2-core python3 python3-pyatspi xdotool x11-apps imagemagick
+    dbus dbus-x11 at-spi2-core python3 python3-pyatspi xdotool x11-apps imagemagick
     cups cups-client cups-filters printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream
 )
