@@ -4,13 +4,13 @@
 RUN_PACKAGES=(
     build-essential cmake ninja-build git pkg-config
     qt6-base-dev libqt6svg6 libcups2-dev fonts-dejavu-core xvfb xauth
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 
 # To run every test as well: sanitizers and fuzzers, a display server with an
 # accessibility bus, a private print spooler, PDF tools and desktop validators.
 TEST_PACKAGES=(
     "${RUN_PACKAGES[@]}"
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev locales
     dbus dbus-x11 at-spi2-core python3 python3-pyatspi xdotool x11-apps imagemagick
     cups cups-client cups-filters printer-driver-cups-pdf poppler-utils
