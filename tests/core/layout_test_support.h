@@ -70,6 +70,19 @@ struct Hole {
     }
 };
 
+// The start-up design at radius rad with exactly these holes in the table.
+inline std::unique_ptr<DesignState> stateWith(double rad, const std::vector<Hole>& holes) {
+    auto state = std::make_unique<DesignState>();
+    loadDefaults(*state);
+    state->rad = rad;
+    for (const Hole& h : holes) {
+        state->xpos[size_t(state->nholes)] = h.x;
+        state->ypos[size_t(state->nholes)] = h.y;
+        ++state->nholes;
+    }
+    return state;
+}
+
 inline const char* modeName(LayoutMode mode) {
     switch (mode) {
         case LayoutMode::Run1:

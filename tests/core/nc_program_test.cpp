@@ -28,18 +28,6 @@ const std::string trailer =
     "G00 X0 Y0 Z0\r\n"
     "M30\r\n";
 
-std::unique_ptr<DesignState> stateWith(double rad, const std::vector<Hole>& holes) {
-    auto state = std::make_unique<DesignState>();
-    loadDefaults(*state);
-    state->rad = rad;
-    for (const Hole& h : holes) {
-        state->xpos[size_t(state->nholes)] = h.x;
-        state->ypos[size_t(state->nholes)] = h.y;
-        ++state->nholes;
-    }
-    return state;
-}
-
 std::vector<std::string> lines(const std::string& program) {
     std::vector<std::string> out;
     size_t start = 0;

@@ -14,18 +14,6 @@
 namespace holelayout::test {
 namespace {
 
-std::unique_ptr<DesignState> stateWith(double rad, const std::vector<Hole>& holes) {
-    auto state = std::make_unique<DesignState>();
-    loadDefaults(*state);
-    state->rad = rad;
-    for (const Hole& h : holes) {
-        state->xpos[size_t(state->nholes)] = h.x;
-        state->ypos[size_t(state->nholes)] = h.y;
-        ++state->nholes;
-    }
-    return state;
-}
-
 struct DiscCase {
     double rad;
     Hole hole;
