@@ -74,9 +74,9 @@ TEST_P(InchTextTable, Writes) {
 constexpr double twoTo52 = 4503599627370496.0;
 
 INSTANTIATE_TEST_SUITE_P(
-    Part3_1, InchTextTable,
+    InchTexts, InchTextTable,
     ::testing::Values(
-        // The worked inch-text table.
+        // Inch texts of design coordinates at radius 1.5 and beyond.
         InchCase{(1.5 * 6.6666) / 6.666, "1.5"}, InchCase{0, "0.0"},
         InchCase{(1.5 * -3.3333) / 6.666, "-0.75"}, InchCase{(1.5 * 5.7735) / 6.666, "1.299"},
         InchCase{0.0625, "0.063"}, InchCase{(5000 * 6.6666) / 6.666, "5000.45"}, InchCase{2, "2.0"},
@@ -136,7 +136,7 @@ TEST_P(InchTextOfDesign, UsesTheCurrentRadius) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part3_1, InchTextOfDesign,
+    DesignCoordinates, InchTextOfDesign,
     ::testing::Values(DesignCase{1.5, 6.6666, "1.5", 1.5}, DesignCase{1.5, -3.3333, "-0.75", -0.75},
                       DesignCase{1.5, 5.7735, "1.299", 1.299},
                       DesignCase{-1.5, -3.3333, "0.75", 0.75},

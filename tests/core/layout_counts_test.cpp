@@ -1,4 +1,4 @@
-// The worked hole-count tables of the five layouts, each row for both modes of
+// Hole counts per ring or row for the five layouts, each row for both modes of
 // its pair, including the rows whose layout does not fit the 5001-slot table.
 
 #include <gtest/gtest.h>
@@ -142,7 +142,7 @@ std::vector<RingRow> allRingRows() {
 
 class RingCounts : public ::testing::TestWithParam<RingRow> {};
 
-TEST_P(RingCounts, MatchesTheSpecTable) {
+TEST_P(RingCounts, HoleCountsPerRing) {
     const auto& [mode, c] = GetParam();
     const bool increasingAdd = mode == LayoutMode::Run3 || mode == LayoutMode::Run4;
     const bool growth = mode == LayoutMode::Run1 || mode == LayoutMode::Run3;
@@ -195,7 +195,7 @@ TEST_P(RingCounts, MatchesTheSpecTable) {
     EXPECT_EQ(run.sink.events.back().i, holeTableSlots);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts2_2And2_3, RingCounts, ::testing::ValuesIn(allRingRows()),
+INSTANTIATE_TEST_SUITE_P(RingLayouts, RingCounts, ::testing::ValuesIn(allRingRows()),
                          [](const auto& info) {
                              return std::string(modeName(info.param.mode)) + "_" +
                                     info.param.c.name;
@@ -216,7 +216,7 @@ void PrintTo(const LatticeCase& c, std::ostream* os) { *os << c.name; }
 
 class LatticeCounts : public ::testing::TestWithParam<LatticeCase> {};
 
-TEST_P(LatticeCounts, MatchesTheSpecTable) {
+TEST_P(LatticeCounts, HoleCountsPerRow) {
     const LatticeCase& c = GetParam();
     for (int ctr : {0, 1}) {
         SCOPED_TRACE(ctr);
@@ -260,7 +260,7 @@ TEST_P(LatticeCounts, MatchesTheSpecTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part2_4, LatticeCounts,
+    LatticeRows, LatticeCounts,
     ::testing::Values(
         LatticeCase{"tiers2", 2, 3 + 2, 3, 13}, LatticeCase{"tiers3", 3, 5 + 4, 5, 31},
         LatticeCase{"tiers5", 5, 7 + 6, 9, 85}, LatticeCase{"tiers10", 10, 14 + 13, 19, 361},

@@ -24,7 +24,7 @@ void PrintTo(const SpacingCase& c, std::ostream* os) {
 
 class TypicalSpacing : public ::testing::TestWithParam<SpacingCase> {};
 
-TEST_P(TypicalSpacing, ShowsTheSpecText) {
+TEST_P(TypicalSpacing, ShowsFifteenDigitText) {
     const auto& c = GetParam();
     DesignState state;
     loadDefaults(state);
@@ -46,7 +46,7 @@ TEST_P(TypicalSpacing, ShowsTheSpecText) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part2_1, TypicalSpacing,
+INSTANTIATE_TEST_SUITE_P(SpacingTexts, TypicalSpacing,
                          ::testing::Values(SpacingCase{5, 1.5, "0.282754275427543"},
                                            SpacingCase{2, 1.5, "0.706885688568857"},
                                            SpacingCase{10, 1.5, "0.141377137713771"},
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Part2_1, TypicalSpacing,
 
 class FrameEvents : public ::testing::TestWithParam<std::pair<LayoutMode, Params>> {};
 
-TEST_P(FrameEvents, FollowThePart2_1Order) {
+TEST_P(FrameEvents, EventsInRunOrder) {
     const auto& [mode, params] = GetParam();
     const RunResult run = runWith(mode, params);
     const auto& ev = run.sink.events;

@@ -78,7 +78,7 @@ void PrintTo(const HoleLineCase& c, std::ostream* os) { *os << c.line; }
 
 class HoleLines : public ::testing::TestWithParam<HoleLineCase> {};
 
-TEST_P(HoleLines, MatchTheSpec) {
+TEST_P(HoleLines, OneDrillCycleBetweenHeaderAndTrailer) {
     const auto& c = GetParam();
     const auto program = ncProgram(*stateWith(c.rad, {c.hole}));
     ASSERT_TRUE(program.has_value());
@@ -86,7 +86,7 @@ TEST_P(HoleLines, MatchTheSpec) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part3_1, HoleLines,
+    DrillingLines, HoleLines,
     ::testing::Values(HoleLineCase{1.5, {6.6666, 0}, "G81 X1.5 Y0.0 Z-0.3 R0.1"},
                       HoleLineCase{1.5, {-3.3333, 5.7735}, "G81 X-0.75 Y1.299 Z-0.3 R0.1"},
                       HoleLineCase{-1.5, {-3.3333, 5.7735}, "G81 X0.75 Y-1.299 Z-0.3 R0.1"},

@@ -73,7 +73,7 @@ TEST_P(LeadingNumberTable, Reads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part1_3, LeadingNumberTable,
+    ReadingsOfEntries, LeadingNumberTable,
     ::testing::Values(LeadingCase{"1 2", 12}, LeadingCase{"2,5", 2}, LeadingCase{".5e1", 5},
                       LeadingCase{"12 rings", 12}, LeadingCase{"", 0}, LeadingCase{"inf", 0},
                       LeadingCase{"nan", 0}, LeadingCase{"infinity", 0}, LeadingCase{"0x10", 0},
@@ -133,7 +133,7 @@ TEST_P(WholeNumberTable, Reads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part1_3, WholeNumberTable,
+    WholeNumberEntries, WholeNumberTable,
     ::testing::Values(WholeCase{"0.05", 0.05}, WholeCase{" 0.05 ", 0.05}, WholeCase{" 0.05", 0.05},
                       WholeCase{"0.05   ", 0.05}, WholeCase{"1e-3", 0.001}, WholeCase{"2E-1", 0.2},
                       WholeCase{"0.2", 0.2}, WholeCase{".1", 0.1}, WholeCase{"+.5", 0.5},
@@ -158,7 +158,7 @@ class TwoDecimalTable : public ::testing::TestWithParam<TwoDecimalCase> {};
 TEST_P(TwoDecimalTable, Writes) { EXPECT_EQ(twoDecimalText(GetParam().value), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part1_3, TwoDecimalTable,
+    RadiusDisplays, TwoDecimalTable,
     ::testing::Values(TwoDecimalCase{1.5, "1.50"}, TwoDecimalCase{0.75, ".75"},
                       TwoDecimalCase{3, "3.00"}, TwoDecimalCase{-2, "-2.00"},
                       TwoDecimalCase{0.125, ".13"},  // exact binary tie, away from zero

@@ -1,5 +1,5 @@
-// Where the ring modes put their holes: the worked six-decimal radius tables
-// of the default design, the quoted holes, and the angles within a ring.
+// Where the ring modes put their holes: the six-decimal radius tables of the
+// default design, the first holes of each mode, and the angles within a ring.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace holelayout::test {
 namespace {
 
-constexpr double six = 1e-6;  // the worked values have six decimals
+constexpr double six = 1e-6;  // the expected values have six decimals
 
 std::vector<double> ringRadii(const RunResult& run) {
     std::vector<double> radii;
@@ -46,7 +46,7 @@ void PrintTo(const RadiusCase& c, std::ostream* os) { *os << modeName(c.mode); }
 
 class DefaultRadii : public ::testing::TestWithParam<RadiusCase> {};
 
-TEST_P(DefaultRadii, MatchTheWorkedTable) {
+TEST_P(DefaultRadii, SixDecimalRadiusTable) {
     const auto& c = GetParam();
     const RunResult run = runWith(c.mode, Params{});
     const auto radii = ringRadii(run);
@@ -88,17 +88,17 @@ INSTANTIATE_TEST_SUITE_P(Defaults, DefaultRadii,
                          [](const auto& info) { return std::string(modeName(info.param.mode)); });
 
 // The first three holes (ring 1) and the last hole.
-struct QuotedHoles {
+struct KnownHoles {
     LayoutMode mode;
     std::vector<Hole> firstThree;
     int total;
 };
 
-void PrintTo(const QuotedHoles& c, std::ostream* os) { *os << modeName(c.mode); }
+void PrintTo(const KnownHoles& c, std::ostream* os) { *os << modeName(c.mode); }
 
-class FirstAndLastHoles : public ::testing::TestWithParam<QuotedHoles> {};
+class FirstAndLastHoles : public ::testing::TestWithParam<KnownHoles> {};
 
-TEST_P(FirstAndLastHoles, AreThoseQuoted) {
+TEST_P(FirstAndLastHoles, StartOnTheXAxisAndEndAtTheCentre) {
     const auto& c = GetParam();
     const auto holes = runWith(c.mode, Params{}).holes();
     ASSERT_EQ(int(holes.size()), c.total);
@@ -115,14 +115,14 @@ const std::vector<Hole> evenFirstThree{{0.666667, 0}, {0.206060, 0.634022}, {-0.
 
 INSTANTIATE_TEST_SUITE_P(
     Defaults, FirstAndLastHoles,
-    ::testing::Values(QuotedHoles{LayoutMode::Run1,
-                                  {{0.413413, 0}, {0.127782, 0.393169}, {-0.334421, 0.243050}},
-                                  276},
-                      QuotedHoles{LayoutMode::Run2, evenFirstThree, 276},
-                      QuotedHoles{LayoutMode::Run3,
-                                  {{1.028212, 0}, {0.317810, 0.977863}, {-0.831748, 0.604496}},
-                                  312},
-                      QuotedHoles{LayoutMode::Run4, evenFirstThree, 312}),
+    ::testing::Values(KnownHoles{LayoutMode::Run1,
+                                 {{0.413413, 0}, {0.127782, 0.393169}, {-0.334421, 0.243050}},
+                                 276},
+                      KnownHoles{LayoutMode::Run2, evenFirstThree, 276},
+                      KnownHoles{LayoutMode::Run3,
+                                 {{1.028212, 0}, {0.317810, 0.977863}, {-0.831748, 0.604496}},
+                                 312},
+                      KnownHoles{LayoutMode::Run4, evenFirstThree, 312}),
     [](const auto& info) { return std::string(modeName(info.param.mode)); });
 
 // Radii for other parameters, from the edge-case lists.
@@ -138,7 +138,7 @@ void PrintTo(const RadiusExample& c, std::ostream* os) { *os << c.name; }
 
 class RadiusExamples : public ::testing::TestWithParam<RadiusExample> {};
 
-TEST_P(RadiusExamples, MatchTheSpec) {
+TEST_P(RadiusExamples, OuterRingRadius) {
     const auto& c = GetParam();
     auto radii = ringRadii(runWith(c.mode, c.params));
     if (c.firstOnly) radii.resize(1);

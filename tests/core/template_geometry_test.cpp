@@ -17,7 +17,7 @@ namespace {
 struct DiscCase {
     double rad;
     Hole hole;
-    double x;  // the worked double sums
+    double x;  // the page position, as the double sum it is
     double y;
 };
 
@@ -27,7 +27,7 @@ void PrintTo(const DiscCase& c, std::ostream* os) {
 
 class TemplateDiscs : public ::testing::TestWithParam<DiscCase> {};
 
-TEST_P(TemplateDiscs, CentresMatchTheSpec) {
+TEST_P(TemplateDiscs, CentresAtTheTemplatePositions) {
     const auto& c = GetParam();
     const auto discs = templateDiscs(*stateWith(c.rad, {c.hole}));
     ASSERT_EQ(discs.size(), 1u);
@@ -37,13 +37,13 @@ TEST_P(TemplateDiscs, CentresMatchTheSpec) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part3_2, TemplateDiscs,
+    PageCentres, TemplateDiscs,
     ::testing::Values(DiscCase{1.5, {6.6666, 0}, 5.5, 5.5},
                       DiscCase{1.5, {-3.3333, 5.7735}, 4 + -0.75, 5.5 + 1.299},
                       DiscCase{1.5, {0, 0}, 4, 5.5}, DiscCase{-7.25, {0, 0}, 4, 5.5},
                       DiscCase{-1.5, {-3.3333, 5.7735}, 4 + 0.75, 5.5 - 1.299}));
 
-TEST(TemplateDiscs, QuotedCentres) {
+TEST(TemplateDiscs, LatticeCornerBelowThePageCentre) {
     const auto discs = templateDiscs(*stateWith(1.5, {{-3.3333, 5.7735}}));
     EXPECT_NEAR(discs[0].x, 3.25, 1e-6);
     EXPECT_NEAR(discs[0].y, 6.799, 1e-6);  // below the centre on the page

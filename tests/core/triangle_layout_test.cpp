@@ -45,7 +45,7 @@ TEST(Run5, KeptHolesPerRowForTenTiers) {
     const double pitch = 10.0 / 15;
     for (size_t row = 0; row < rowY.size(); ++row) {
         const int m = row < 12 ? int(row) : -int(row - 11);
-        EXPECT_NEAR(rowY[row], m * 0.577333, 1e-5) << row;  // the step quoted to six decimals
+        EXPECT_NEAR(rowY[row], m * 0.577333, 1e-5) << row;  // the step written to six decimals
         EXPECT_NEAR(rowY[row], m * (0.866 / 1.5), 1e-12) << row;
         const double halfPitches = firstX[row] / (pitch / 2);
         const bool shifted = std::abs(m) % 2 == 1;

@@ -275,7 +275,7 @@ const QString tenThousand(QChar c) { return QString(10000, c); }
 
 class HostileEntry : public ::testing::TestWithParam<Hostile> {};
 
-TEST_P(HostileEntry, IsReadAsDocumentedOrRejectedWithoutHarm) {
+TEST_P(HostileEntry, IsReadAsANumberOrRejectedWithoutHarm) {
     const Hostile& c = GetParam();
     struct Command {
         const char* item;
