@@ -1,4 +1,4 @@
-# Debian 12 packages the program needs, sourced by run.sh and test.sh.
+# Debian packages the program needs, sourced by run.sh and test.sh.
 
 # To build and open the program (xvfb for machines without a display).
 RUN_PACKAGES=(
@@ -11,7 +11,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
     "${RUN_PACKAGES[@]}"
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev locales
+    clang libclang-rt-dev locales
     dbus dbus-x11 at-spi2-core python3 python3-pyatspi xdotool x11-apps imagemagick
     cups cups-client cups-filters printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream

@@ -1,0 +1,171 @@
+#!/bin/bash
+# Proves the project on a pristine Debian release: makes a fresh minbase root
+# of that release with debootstrap, puts a clean export of HEAD into it and
+# runs the README's test command there, as root or (with --user) as a normal
+# user who has sudo, as a new user of the project would.
+#
+# Usage: sudo tools/release-matrix.sh [--user] [--keep] RELEASE
+#   RELEASE   a Debian code name (bookworm, trixie) or number (12, 13)
+#   --user    run as the normal user "maker" with password-less sudo
+#   --keep    keep the root afterwards (its path is printed)
+#
+# The pristine root of each release is made once and cached in
+# $HOLELAYOUT_MATRIX_CACHE (default /var/cache/holelayout-release-matrix),
+# together with the packages that apt downloads into the roots; every run
+# starts from a fresh copy. The root is entered in private mount and process
+# namespaces with pivot_root, so that every mount and every process of the
+# run ends with it, and so that the tests inside may make namespaces of their
+# own as they would on a real machine. The whole output goes to a log whose
+# path is printed first; the end of it is printed when the run fails.
+set -euo pipefail
+
+usage() {
+    echo "usage: $0 [--user] [--keep] RELEASE" >&2
+    exit 2
+}
+
+as_user=false
+keep=false
+release=
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --user) as_user=true ;;
+    --keep) keep=true ;;
+    -*) usage ;;
+    *) [ -z "$release" ] || usage; release=$1 ;;
+    esac
+    shift
+done
+[ -n "$release" ] || usage
+case "$release" in
+12) release=bookworm ;;
+13) release=trixie ;;
+14) release=forky ;;
+esac
+if [ "$(id -u)" -ne 0 ]; then
+    echo "$0 makes and enters a root file system and must run as root" >&2
+    exit 2
+fi
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+cache=${HOLELAYOUT_MATRIX_CACHE:-/var/cache/holelayout-release-matrix}
+work=${HOLELAYOUT_MATRIX_WORK:-/var/tmp/holelayout-release-matrix}
+mode=root
+$as_user && mode=user
+stamp=$(date +%Y%m%d-%H%M%S)
+log="$work/logs/$release-$mode-$stamp.log"
+root="$work/roots/$release-$mode-$stamp-$$"
+mkdir -p "$cache" "$work/logs" "$work/roots"
+echo "== Debian $release as $mode: log in $log"
+
+# The Debian mirror that this machine's apt sources name, or Debian's own.
+debian_mirror() {
+    local uri
+    uri=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+        awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { print $i; break } }' |
+        grep -E '/debian/?$' | head -n 1 || true)
+    if [ -z "$uri" ]; then
+        uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
+            awk '$1 == "URIs:" { for (i = 2; i <= NF; i++) print $i }' |
+            grep -E '/debian/?$' | head -n 1 || true)
+    fi
+    echo "${uri:-http://deb.debian.org/debian}"
+}
+
+# The cached pristine minbase root of the release, made when missing.
+pristine_root() {
+    local pristine="$cache/$release"
+    if [ -x "$pristine/bin/bash" ] && [ -e "$pristine/.complete" ]; then
+        echo "$pristine"
+        return
+    fi
+    if ! command -v debootstrap >/dev/null; then
+        echo "-- installing debootstrap" >&2
+        apt-get update -q >&2
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap >&2
+    fi
+    local mirror partial="$pristine.partial"
+    mirror=$(debian_mirror)
+    echo "-- debootstrap --variant=minbase $release from $mirror" >&2
+    rm -rf "$partial"
+    debootstrap --variant=minbase "$release" "$partial" "$mirror" >&2
+    touch "$partial/.complete"
+    rm -rf "$pristine"
+    mv "$partial" "$pristine"
+    echo "$pristine"
+}
+
+# Runs a shell script inside the root, in private mount and process
+# namespaces: the root becomes / by pivot_root, with its own /proc, the
+# machine's /dev and a fresh /run and /dev/shm. apt's downloads go to the
+# shared package cache.
+in_root() {
+    local script=$1
+    local debs="$cache/$release-debs"
+    mkdir -p "$debs/partial"
+    unshare --mount --pid --fork --propagation private -- /bin/bash -euc '
+        root=$1 debs=$2 script=$3
+        mount --bind "$root" "$root"
+        mount -t proc proc "$root/proc"
+        mount -t sysfs sysfs "$root/sys"
+        mount --rbind /dev "$root/dev"
+        mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+        mount -t tmpfs -o mode=0755 tmpfs "$root/run"
+        mount --bind "$debs" "$root/var/cache/apt/archives"
+        cd "$root"
+        mkdir -p .old-root
+        pivot_root . .old-root
+        cd /
+        umount -l /.old-root
+        rmdir /.old-root
+        exec /usr/sbin/chroot / /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+            HOME=/root TERM=dumb /bin/bash -euc "$script"
+    ' in-root "$root" "$debs" "$script"
+}
+
+run() {
+    local pristine
+    pristine=$(pristine_root)
+    echo "-- copying the pristine root $pristine to $root"
+    cp -a "$pristine" "$root"
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+
+    local home=/root user=root
+    if $as_user; then
+        home=/home/maker user=maker
+        echo "-- adding the user maker with password-less sudo"
+        in_root '
+            apt-get update -q
+            DEBIAN_FRONTEND=noninteractive apt-get install -y -q sudo
+            useradd --create-home --shell /bin/bash maker
+            echo "maker ALL=(ALL) NOPASSWD: ALL" >/etc/sudoers.d/maker
+            chmod 0440 /etc/sudoers.d/maker'
+    fi
+
+    echo "-- exporting HEAD ($(git -C "$source_dir" rev-parse --short HEAD)) to $home/holelayout"
+    mkdir -p "$root$home/holelayout"
+    git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$root$home/holelayout"
+    in_root "chown -R $user: $home/holelayout"
+
+    echo "-- bash scripts/test.sh as $user"
+    local started=$SECONDS
+    in_root "exec setpriv --reuid=$user --regid=$user --init-groups \
+        env HOME=$home USER=$user LOGNAME=$user SHELL=/bin/bash \
+        bash -c 'cd ~/holelayout && bash scripts/test.sh'"
+    echo "-- the test command passed in $((SECONDS - started)) s"
+}
+
+status=0
+run >"$log" 2>&1 || status=$?
+if [ $status -ne 0 ]; then
+    echo "== Debian $release as $mode FAILED ($status); the end of $log:"
+    tail -n 150 "$log"
+fi
+if $keep; then
+    echo "== the root is kept in $root"
+else
+    rm -rf "$root"
+fi
+[ $status -eq 0 ] && grep -E '^-- the test command passed|tests passed' "$log" | sed 's/^/   /'
+[ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
+exit $status
