@@ -4,7 +4,8 @@
 # are downloaded with apt-get download and unpacked with dpkg -x. Shared
 # libraries that this machine lacks are fetched the same way, and so is the
 # Python runtime that the interpreter embeds, so that it never depends on
-# whichever Python happens to be first on PATH.
+# whichever Python happens to be first on PATH. It works on any Debian
+# release that has linuxcnc-uspace.
 #
 # Usage: tools/fetch-rs274.sh FOLDER
 #
@@ -28,72 +29,97 @@ mkdir -p "$debs" "$root"
 libpath="$root/usr/lib:$root/usr/lib/x86_64-linux-gnu:$root/lib/x86_64-linux-gnu"
 python_home="$root/usr"
 
-# The packages whose libraries rs274 loads beyond those of linuxcnc-uspace,
-# by library file name; only the ones this machine lacks are fetched.
-declare -A package_of=(
-    [libboost_python311.so.1.74.0]=libboost-python1.74.0
-    [libpython3.11.so.1.0]=libpython3.11
-    [libedit.so.2]=libedit2
-    [libtirpc.so.3]=libtirpc3
-    [libbsd.so.0]=libbsd0
-    [libmd.so.0]=libmd0
-    [libgssapi_krb5.so.2]=libgssapi-krb5-2
-    [libkrb5.so.3]=libkrb5-3
-    [libk5crypto.so.3]=libk5crypto3
-    [libkrb5support.so.0]=libkrb5support0
-    [libkeyutils.so.1]=libkeyutils1
-    [libcom_err.so.2]=libcom-err2
-    [libexpat.so.1]=libexpat1
-    [libz.so.1]=zlib1g
-    [libtinfo.so.6]=libtinfo6
-    [libstdc++.so.6]=libstdc++6
-    [libgcc_s.so.1]=libgcc-s1
-)
+# No package is named here but linuxcnc-uspace: every other name comes from
+# what apt says about the packages that need it, so that the script follows
+# each release's own library names (libtirpc3 on one, libtirpc3t64 on the
+# next).
 
-# Downloads and unpacks the named packages (those not fetched before).
+# The names in a package's Depends field, first alternatives, without
+# versions or architecture qualifiers.
+depends_of() {
+    apt-cache show --no-all-versions "$1" 2>/dev/null |
+        sed -n 's/^Depends: //p' | tr ',' '\n' |
+        sed -e 's/|.*//' -e 's/(.*)//' -e 's/:any//' -e 's/[[:space:]]//g' | sed '/^$/d' | sort -u
+}
+
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# A real package apt can download (not a virtual name).
+downloadable() {
+    local candidate
+    candidate=$(apt-cache policy "$1" 2>/dev/null | awk '$1 == "Candidate:" { print $2 }')
+    [ -n "$candidate" ] && [ "$candidate" != "(none)" ]
+}
+
+# Downloads and unpacks the named packages (those not fetched before) and
+# keeps the list of each one's files.
 fetch() {
     local wanted=()
     local package
     for package in "$@"; do
-        if [ ! -e "$debs/$package.unpacked" ]; then wanted+=("$package"); fi
+        if [ ! -e "$debs/$package.files" ]; then wanted+=("$package"); fi
     done
     [ ${#wanted[@]} -eq 0 ] && return 0
     echo "fetching ${wanted[*]}" >&2
-    # A fresh machine may have no package lists yet.
-    if ! (cd "$debs" && apt-get download -q -o APT::Sandbox::User=root "${wanted[@]}" >&2); then
-        apt-get update -q >&2
-        (cd "$debs" && apt-get download -q -o APT::Sandbox::User=root "${wanted[@]}" >&2)
-    fi
+    (cd "$debs" && apt-get download -q -o APT::Sandbox::User=root "${wanted[@]}" >&2)
     for package in "${wanted[@]}"; do
         local deb
         deb=$(ls "$debs/${package}"_*.deb | head -n 1)
         dpkg -x "$deb" "$root"
-        touch "$debs/$package.unpacked"
+        dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$debs/$package.files"
     done
 }
 
-# The interpreter, boost.python and the Python runtime with its standard
-# library, all of one Debian release.
-fetch linuxcnc-uspace libboost-python1.74.0 libpython3.11 libpython3.11-minimal \
-    libpython3.11-stdlib
+# The fetched packages that hold a library the loader takes for rs274.
+packages_in_use() {
+    LD_LIBRARY_PATH="$libpath" ldd "$root/usr/bin/rs274" |
+        awk -v root="$root" 'index($3, root) == 1 { print substr($3, length(root) + 1) }' |
+        while read -r file; do
+            grep -lxF "$file" "$debs"/*.files
+        done | xargs -r -n 1 basename | sed 's/\.files$//' | sort -u
+}
 
-# Whatever the loader still cannot find, until nothing is missing (a library
-# fetched here may need another one in turn).
-for attempt in 1 2 3 4 5; do
-    missing=$(LD_LIBRARY_PATH="$libpath" ldd "$root/usr/bin/rs274" | awk '/not found/ {print $1}')
-    [ -z "$missing" ] && break
-    packages=()
-    for lib in $missing; do
-        if [ -z "${package_of[$lib]:-}" ]; then
-            echo "rs274 needs $lib, which this script does not know how to fetch" >&2
-            exit 1
-        fi
-        packages+=("${package_of[$lib]}")
+# A fresh machine may have no package lists yet.
+if ! downloadable linuxcnc-uspace; then apt-get update -q >&2; fi
+fetch linuxcnc-uspace
+
+# The Python runtime that rs274 embeds, always with its standard library, so
+# that the interpreter never depends on whichever Python this machine has.
+python=$(depends_of linuxcnc-uspace | grep -E '^libpython3\.[0-9]+$' | head -n 1)
+if [ -z "$python" ]; then
+    echo "linuxcnc-uspace names no libpython3.N among its dependencies" >&2
+    exit 1
+fi
+runtime=("$python")
+for package in "$python" $(depends_of "$python"); do
+    for dependency in $(depends_of "$package"); do
+        case "$dependency" in "$python"-*) runtime+=("$dependency") ;; esac
     done
-    fetch "${packages[@]}"
+    case "$package" in "$python"-*) runtime+=("$package") ;; esac
+done
+fetch $(printf '%s\n' "${runtime[@]}" | sort -u)
+
+# Whatever the loader still cannot find comes from the library packages that
+# the packages in use depend on and this machine lacks; a library fetched
+# that way may need another one in turn.
+for attempt in 1 2 3 4 5 6; do
+    LD_LIBRARY_PATH="$libpath" ldd "$root/usr/bin/rs274" | grep -q 'not found' || break
+    candidates=()
+    for user in linuxcnc-uspace $(packages_in_use); do
+        for package in $(depends_of "$user"); do
+            case "$package" in lib*-dev | lib*-dbg) continue ;; lib*) ;; *) continue ;; esac
+            [ -e "$debs/$package.files" ] && continue
+            installed "$package" && continue
+            downloadable "$package" && candidates+=("$package")
+        done
+    done
+    [ ${#candidates[@]} -eq 0 ] && break
+    fetch $(printf '%s\n' "${candidates[@]}" | sort -u)
 done
 if LD_LIBRARY_PATH="$libpath" ldd "$root/usr/bin/rs274" | grep -q 'not found'; then
-    echo "rs274 still misses libraries:" >&2
+    echo "rs274 still misses libraries that no dependency of its packages provides:" >&2
     LD_LIBRARY_PATH="$libpath" ldd "$root/usr/bin/rs274" | grep 'not found' >&2
     exit 1
 fi

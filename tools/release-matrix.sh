@@ -155,8 +155,15 @@ run() {
     echo "-- the test command passed in $((SECONDS - started)) s"
 }
 
-status=0
-run >"$log" 2>&1 || status=$?
+# In a subshell of its own, so that the first failing step ends the run
+# (errexit does not work inside a function called from a condition).
+set +e
+(
+    set -e
+    run
+) >"$log" 2>&1
+status=$?
+set -e
 if [ $status -ne 0 ]; then
     echo "== Debian $release as $mode FAILED ($status); the end of $log:"
     tail -n 150 "$log"
