@@ -25,7 +25,7 @@ bool runTool(const QString& program, const QStringList& arguments, QByteArray& o
     return true;
 }
 
-QList<double> numbersIn(QStringView text) {
+QList<double> numbersIn(const QString& text) {
     static const QRegularExpression number(
         QStringLiteral(R"([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)"));
     QList<double> values;
