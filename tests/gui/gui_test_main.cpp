@@ -3,8 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
+#include <string>
+
+#include "tests/support/own_mount_namespace.h"
 
 int main(int argc, char** argv) {
+    // Before any thread starts: lets a normal user's run mount the small
+    // media of the file tests, as a run by root can.
+    if (geteuid() != 0) {
+        std::string why;
+        if (!holelayout::testing::enterOwnMountNamespace(why)) {
+            std::fprintf(stderr, "no user namespace (%s): the tests that mount a medium skip\n",
+                         why.c_str());
+        }
+    }
     ::testing::InitGoogleTest(&argc, argv);
     // CTest sets the offscreen platform; so does a run by hand without one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,9 +1,10 @@
 #pragma once
 
 // A small tmpfs of its own for the file tests that need a full or a
-// read-only medium. Only root can mount; the mount is made in a mount
-// namespace private to the calling thread, so it never shows outside the
-// test and vanishes with it even when the test dies.
+// read-only medium. Root can mount, and so can a normal user inside the
+// namespace of own_mount_namespace.h; the mount is made in a mount namespace
+// private to the calling thread, so it never shows outside the test and
+// vanishes with it even when the test dies.
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -21,7 +22,6 @@ public:
     // Mounts a tmpfs of the given size on the existing folder dir; false
     // (with the reason in error()) when this process may not.
     bool mount(const QString& dir, qint64 bytes) {
-        if (geteuid() != 0) return fail("not running as root");
         if (!privateNamespace()) return false;
         const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
         target_ = dir.toLocal8Bit();
