@@ -85,9 +85,23 @@ QString styleValue(const QString& style, const QString& key) {
     return QString();
 }
 
-void readSvg(const QByteArray& svg, PdfReading& reading) {
+// An element's fill, without spaces: from its style (older cairo writes
+// "style="fill:rgb(0%,0%,0%);..."), else from its fill attribute (cairo 1.18
+// writes fill="rgb(0%, 0%, 0%)"), else inherited from its parent.
+QString fillOf(const QXmlStreamAttributes& attributes, const QString& inherited) {
+    QString fill = styleValue(attributes.value(QStringLiteral("style")).toString(),
+                              QStringLiteral("fill"));
+    if (fill.isEmpty()) fill = attributes.value(QStringLiteral("fill")).toString();
+    if (fill.isEmpty()) return inherited;
+    return fill.remove(QLatin1Char(' '));
+}
+
+}  // namespace
+
+void readSvgPage(const QByteArray& svg, PdfReading& reading) {
     QXmlStreamReader xml(svg);
     std::vector<QTransform> transforms{QTransform()};
+    std::vector<QString> fills{QString()};
     int hidden = 0;  // depth inside definitions, clip paths and masks
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -97,14 +111,14 @@ void readSvg(const QByteArray& svg, PdfReading& reading) {
             const QTransform own =
                 parseTransform(attributes.value(QStringLiteral("transform")).toString());
             transforms.push_back(own * transforms.back());
+            fills.push_back(fillOf(attributes, fills.back()));
             if (name == QStringLiteral("defs") || name == QStringLiteral("clipPath") ||
                 name == QStringLiteral("mask") || name == QStringLiteral("pattern") ||
                 name == QStringLiteral("symbol")) {
                 ++hidden;
             }
             if (hidden > 0 || name != QStringLiteral("path")) continue;
-            const QString style = attributes.value(QStringLiteral("style")).toString();
-            QString fill = styleValue(style, QStringLiteral("fill"));
+            const QString& fill = fills.back();
             if (fill.isEmpty() || fill == QStringLiteral("none")) continue;
 
             double left = std::numeric_limits<double>::max(), top = left;
@@ -121,7 +135,7 @@ void readSvg(const QByteArray& svg, PdfReading& reading) {
             const QString black = QStringLiteral("rgb(0%,0%,0%)");
             reading.discs.push_back({(left + right) / 2 / 72, (top + bottom) / 2 / 72,
                                      (right - left) / 2 / 72, (bottom - top) / 2 / 72,
-                                     fill.remove(QLatin1Char(' ')) == black});
+                                     fill == black});
         } else if (token == QXmlStreamReader::EndElement) {
             const QString name = xml.name().toString();
             if (name == QStringLiteral("defs") || name == QStringLiteral("clipPath") ||
@@ -130,12 +144,11 @@ void readSvg(const QByteArray& svg, PdfReading& reading) {
                 --hidden;
             }
             transforms.pop_back();
+            fills.pop_back();
         }
     }
     if (xml.hasError()) reading.error = QStringLiteral("unreadable SVG: ") + xml.errorString();
 }
-
-}  // namespace
 
 PdfReading readPdf(const QString& path) {
     PdfReading reading;
@@ -156,7 +169,7 @@ PdfReading readPdf(const QString& path) {
                  svg, reading.error)) {
         return reading;
     }
-    readSvg(svg, reading);
+    readSvgPage(svg, reading);
     return reading;
 }
 

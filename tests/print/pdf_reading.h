@@ -29,4 +29,8 @@ struct PdfReading {
 
 PdfReading readPdf(const QString& path);
 
+// The filled shapes of pdftocairo's SVG of a page, added to reading.discs;
+// an unreadable SVG sets reading.error.
+void readSvgPage(const QByteArray& svg, PdfReading& reading);
+
 }  // namespace holelayout::testing
