@@ -137,7 +137,8 @@ def outer_main(args):
     })
 
     command = [
-        "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp",
+        "xvfb-run", "-a", "-e", os.path.join(scratch, "xvfb.log"),
+        "-s", "-screen 0 1280x1024x24 -nolisten tcp",
         "dbus-run-session", "--",
         sys.executable, os.path.abspath(__file__), "--inner",
         "--scratch", scratch, "--outer-pid", str(os.getpid()), args.program, args.source_dir,
@@ -192,7 +193,7 @@ def inner_main(args):
     from atspi_driver import (WaitTimeout, children, descendants, end_program, find_application,
                               find_menu_bar, find_window, has_state, name, press,
                               press_opening_modal, role, set_text, showing, text_of,
-                              use_call_timeout)
+                              use_call_timeout, TEXT_FIELD)
     import pyatspi
 
     def wait_for(what, probe):
@@ -238,6 +239,7 @@ def inner_main(args):
     golden_run1 = os.path.join(args.source_dir, "tests", "golden", "run1.cnc")
     scratch = args.scratch
     use_call_timeout()
+    atspi_driver.wait_for_display(WAIT_S)
 
     class ProgramCase(unittest.TestCase):
         """Each case starts the program afresh, so every case begins from
@@ -288,17 +290,17 @@ def inner_main(args):
             return found[0]
 
         def menu_captions(self):
-            return [name(c) for c in children(self.menu_bar) if role(c) == "menu item"]
+            return [name(c) for c in children(self.menu_bar) if role(c) == pyatspi.ROLE_MENU_ITEM]
 
         def print_menu_captions(self):
             print_item = self.menu_item("Print")
-            popups = [c for c in children(print_item) if role(c) == "popup menu"]
+            popups = [c for c in children(print_item) if role(c) == pyatspi.ROLE_POPUP_MENU]
             self.assertEqual(len(popups), 1, "the Print item has no submenu")
-            return [name(c) for c in children(popups[0]) if role(c) == "menu item"]
+            return [name(c) for c in children(popups[0]) if role(c) == pyatspi.ROLE_MENU_ITEM]
 
         def value_label(self, caption):
             """The value display standing directly above the caption label."""
-            labels = [c for c in descendants(self.frame) if role(c) == "label"]
+            labels = [c for c in descendants(self.frame) if role(c) == pyatspi.ROLE_LABEL]
             under = [c for c in labels if name(c) == caption]
             self.assertEqual(len(under), 1, "caption labels %r: %d" % (caption, len(under)))
             below = extents(under[0])
@@ -317,7 +319,8 @@ def inner_main(args):
             """The open boxes and dialogs of the program: every showing top-level
             window but the main one."""
             return [w for w in children(self.app)
-                    if role(w) in ("dialog", "alert", "file chooser", "frame", "window")
+                    if role(w) in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER,
+                                    pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW)
                     and name(w) != WINDOW_TITLE and showing(w)]
 
         def wait_for_box(self, what, match):
@@ -332,8 +335,11 @@ def inner_main(args):
             wait_for("every box to close", lambda: not self.boxes())
 
         def child_named(self, box, wanted_role, wanted_name):
+            """The one control of that role (or of one of a tuple of roles)
+            and name in the box."""
+            roles = wanted_role if isinstance(wanted_role, tuple) else (wanted_role,)
             found = [c for c in descendants(box)
-                     if role(c) == wanted_role and name(c) == wanted_name]
+                     if role(c) in roles and name(c) == wanted_name]
             self.assertEqual(len(found), 1, "%s %r in %r: %d found"
                              % (wanted_role, wanted_name, name(box), len(found)))
             return found[0]
@@ -355,18 +361,19 @@ def inner_main(args):
             press_opening_modal(self.menu_item(caption))
             box = self.wait_for_box(
                 "the input box of %r" % caption,
-                lambda b: any(role(c) == "label" and name(c) == prompt for c in descendants(b)))
+                lambda b: any(role(c) == pyatspi.ROLE_LABEL and name(c) == prompt
+                              for c in descendants(b)))
             self.assertEqual(name(box), APP_NAME, "the input box's title")
             # Typed keys go to the window with the keyboard focus.
             wait_for("the input box to become the active window",
                      lambda: has_state(box, pyatspi.STATE_ACTIVE))
             field = wait_for("the input box's entry field to have the focus", lambda: next(
-                (c for c in descendants(box) if role(c) == "text"
+                (c for c in descendants(box) if role(c) in TEXT_FIELD
                  and has_state(c, pyatspi.STATE_EDITABLE)
                  and has_state(c, pyatspi.STATE_FOCUSED)), None))
             self.assertEqual(text_of(field), "", "the entry field is empty at first")
-            self.child_named(box, "push button", "OK")
-            self.child_named(box, "push button", "Cancel")
+            self.child_named(box, pyatspi.ROLE_PUSH_BUTTON, "OK")
+            self.child_named(box, pyatspi.ROLE_PUSH_BUTTON, "Cancel")
             return box, field
 
         def type_into(self, field, text):
@@ -386,7 +393,7 @@ def inner_main(args):
         def test_tiers_through_the_input_box_then_run1(self):
             box, field = self.open_input_box("#tiers=10", "Enter number of tiers")
             self.type_into(field, "12")
-            press(self.child_named(box, "push button", "OK"))
+            press(self.child_named(box, pyatspi.ROLE_PUSH_BUTTON, "OK"))
             self.wait_no_box()
             self.wait_caption("#tiers=10", "#tiers=12")
             self.assertEqual(self.value_text("Tiers or Rings"), "12")
@@ -426,12 +433,12 @@ def inner_main(args):
             press_opening_modal(self.menu_item("Make NC"))
             dialog = self.wait_for_box(
                 "the save dialog",
-                lambda b: any(role(c) == "label" and name(c) == "File name:"
+                lambda b: any(role(c) == pyatspi.ROLE_LABEL and name(c) == "File name:"
                               for c in descendants(b)))
-            self.child_named(dialog, "combo box", "cnc (*.cnc)")
-            field = self.child_named(dialog, "text", "File name:")
+            self.child_named(dialog, pyatspi.ROLE_COMBO_BOX, "cnc (*.cnc)")
+            field = self.child_named(dialog, TEXT_FIELD, "File name:")
             self.assertEqual(text_of(field), "", "the first save dialog proposes no name")
-            save = self.child_named(dialog, "push button", "Save")
+            save = self.child_named(dialog, pyatspi.ROLE_PUSH_BUTTON, "Save")
             set_text(field, typed)
             wait_for("the file name field to read the typed path",
                      lambda: text_of(field) == typed)
@@ -466,14 +473,14 @@ def inner_main(args):
             press_opening_modal(self.menu_item("Make NC"))
             dialog = self.wait_for_box(
                 "the second save dialog",
-                lambda b: any(role(c) == "label" and name(c) == "File name:"
+                lambda b: any(role(c) == pyatspi.ROLE_LABEL and name(c) == "File name:"
                               for c in descendants(b)))
-            field = self.child_named(dialog, "text", "File name:")
+            field = self.child_named(dialog, TEXT_FIELD, "File name:")
             wait_for("the second dialog to propose design.cnc in %s" % out,
                      lambda: text_of(field) == "design.cnc"
-                     and any(role(c) == "combo box" and name(c) == out
+                     and any(role(c) == pyatspi.ROLE_COMBO_BOX and name(c) == out
                              for c in descendants(dialog)))
-            press(self.child_named(dialog, "push button", "Cancel"))
+            press(self.child_named(dialog, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
             self.wait_no_box()
             after = os.stat(written)
             self.assertEqual((after.st_size, after.st_mtime_ns, after.st_ino),
@@ -487,12 +494,12 @@ def inner_main(args):
             press_key(RETURN_KEYSYM)
             message = self.wait_for_box(
                 "a message box saying \"try again\"",
-                lambda b: any(role(c) == "label" and name(c) == "try again"
+                lambda b: any(role(c) == pyatspi.ROLE_LABEL and name(c) == "try again"
                               for c in descendants(b)))
             self.assertEqual(name(message), APP_NAME, "the message box's title")
-            buttons = [name(c) for c in descendants(message) if role(c) == "push button"]
+            buttons = [name(c) for c in descendants(message) if role(c) == pyatspi.ROLE_PUSH_BUTTON]
             self.assertEqual(buttons, ["OK"], "the message box's buttons")
-            press(self.child_named(message, "push button", "OK"))
+            press(self.child_named(message, pyatspi.ROLE_PUSH_BUTTON, "OK"))
             self.wait_no_box()
 
             self.assertEqual(self.menu_captions(), MENU_BAR_CAPTIONS)

@@ -9,6 +9,8 @@ This module imports pyatspi at once: a script imports it only in its inner
 run, once it is inside the virtual display and the session bus.
 """
 
+import os
+import shutil
 import subprocess
 import time
 
@@ -26,6 +28,18 @@ MODAL_PRESS_TIMEOUT_MS = 300
 
 class WaitTimeout(AssertionError):
     pass
+
+
+def wait_for_display(timeout):
+    """Waits until the virtual display accepts X clients, so that a program
+    started on it does not race its server. Uses xdotool when installed."""
+    if shutil.which("xdotool") is None:
+        return
+    wait_for("the display %s to accept clients" % os.environ.get("DISPLAY"),
+             lambda: subprocess.run(["xdotool", "getdisplaygeometry"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                    timeout=10).returncode == 0,
+             timeout)
 
 
 def use_call_timeout():
@@ -68,8 +82,19 @@ def descendants(acc):
         yield from descendants(child)
 
 
+# Roles are compared by value, never by their display names: at-spi2-core
+# renamed some of those ("push button" is "button" on Debian 13).
 def role(acc):
+    return acc.getRole()
+
+
+def role_name(acc):
     return acc.getRoleName()
+
+
+# A one-line text field: Qt 6.4 gives a line edit the text role, Qt 6.8 may
+# give it the entry role.
+TEXT_FIELD = (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
 
 
 def name(acc):
@@ -90,7 +115,7 @@ def action_index(acc, action_name):
     try:
         action = acc.queryAction()
     except NotImplementedError:
-        raise AssertionError("%s %r has no actions" % (role(acc), name(acc))) from None
+        raise AssertionError("%s %r has no actions" % (role_name(acc), name(acc))) from None
     names = [action.getName(i) for i in range(action.nActions)]
     if action_name not in names:
         raise AssertionError("%s %r has no %s action, only %s"
@@ -135,7 +160,7 @@ def text_of(acc):
     try:
         text = acc.queryText()
     except NotImplementedError:
-        raise AssertionError("%s %r has no text" % (role(acc), name(acc))) from None
+        raise AssertionError("%s %r has no text" % (role_name(acc), name(acc))) from None
     return text.getText(0, -1)
 
 
@@ -162,11 +187,11 @@ def find_application(app_name, process):
 def find_window(app, title):
     """The showing main window of that title, or None."""
     return next((w for w in children(app)
-                 if role(w) == "frame" and name(w) == title and showing(w)), None)
+                 if role(w) == pyatspi.ROLE_FRAME and name(w) == title and showing(w)), None)
 
 
 def find_menu_bar(window):
-    return next((c for c in children(window) if role(c) == "menu bar"), None)
+    return next((c for c in children(window) if role(c) == pyatspi.ROLE_MENU_BAR), None)
 
 
 def end_program(process):

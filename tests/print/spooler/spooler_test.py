@@ -10,7 +10,9 @@ all live in one scratch folder, adds two queues to it:
                       in the scratch folder (real unprintable margins, read
                       from its PPD), the system default of this scheduler;
   holelayout-cupspdf  the cups-pdf backend, which writes to ~/PDF of the job
-                      owner;
+                      owner (only when run as root: the backend is mode 0700
+                      and a scheduler started by a normal user cannot run it,
+                      so a normal user's run skips that part and says so);
 
 then starts PROGRAM under a virtual X display with a session D-Bus and drives
 its menu bar and dialogs through the accessibility bus (pyatspi), with a few
@@ -46,6 +48,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
 SKIP = 77
 FILE_QUEUE = "holelayout-file"
 CUPS_PDF_QUEUE = "holelayout-cupspdf"
+CUPS_PDF_BACKEND = "/usr/lib/cups/backend/cups-pdf"
 WINDOW_TITLE = "Collander and Sprinkler Head Designs"
 APP_NAME = "holelayout"
 PRINTER_ERROR = "Printer Error, Check Printer"
@@ -154,15 +157,18 @@ def filled_shapes(svg_text):
     shapes = []
     hidden_tags = {"defs", "clipPath", "mask", "pattern", "symbol"}
 
-    def walk(element, matrix):
+    def walk(element, matrix, inherited_fill):
         tag = element.tag.split("}")[-1]
         if tag in hidden_tags:
             return
         matrix = multiply(matrix, parse_transform(element.get("transform")))
+        # Older cairo writes style="fill:...", cairo 1.18 a fill attribute;
+        # without either the element has its parent's fill.
+        style = dict((key.strip(), value) for key, value in
+                     (part.split(":", 1) for part in (element.get("style") or "").split(";")
+                      if ":" in part))
+        fill = (style.get("fill") or element.get("fill") or "").replace(" ", "") or inherited_fill
         if tag == "path":
-            style = dict(part.split(":", 1) for part in (element.get("style") or "").split(";")
-                         if ":" in part)
-            fill = style.get("fill", "").strip().replace(" ", "")
             if fill and fill != "none":
                 a, b, c, d, e, f = matrix
                 xs, ys = [], []
@@ -173,9 +179,9 @@ def filled_shapes(svg_text):
                     shapes.append(((min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2,
                                    (max(xs) - min(xs)) / 2, (max(ys) - min(ys)) / 2, fill))
         for child in element:
-            walk(child, matrix)
+            walk(child, matrix, fill)
 
-    walk(root, IDENTITY)
+    walk(root, IDENTITY, "")
     return shapes
 
 
@@ -368,19 +374,31 @@ class Spooler:
                 raise Failure("lpinfo -m lists no driver matching %r" % pattern)
             return found[0]
 
+        self.cups_pdf_skipped = ""
         if "cups-pdf:/" not in self.lp("lpinfo", "-v"):
-            raise Failure("the cups-pdf backend is not installed "
-                          "(Debian package printer-driver-cups-pdf)")
+            if not os.path.exists(CUPS_PDF_BACKEND) or os.getuid() == 0:
+                raise Failure("the cups-pdf backend is not installed "
+                              "(Debian package printer-driver-cups-pdf)")
+            self.cups_pdf_skipped = ("the cups-pdf queue: its backend %s runs only under a "
+                                     "scheduler started as root, and this run is not root"
+                                     % CUPS_PDF_BACKEND)
         self.file_output = os.path.join(self.out, "file-queue.pdf")
         self.lp("lpadmin", "-p", FILE_QUEUE, "-E", "-v", "file://" + self.file_output,
                 "-m", model(r"\sGeneric PDF Printer$"))
-        self.lp("lpadmin", "-p", CUPS_PDF_QUEUE, "-E", "-v", "cups-pdf:/",
-                "-m", model(r"CUPS-PDF"))
+        if not self.cups_pdf_skipped:
+            self.lp("lpadmin", "-p", CUPS_PDF_QUEUE, "-E", "-v", "cups-pdf:/",
+                    "-m", model(r"CUPS-PDF"))
         self.lp("lpadmin", "-d", FILE_QUEUE)
         self.ppd = Ppd(os.path.join(self.folder, "ppd", FILE_QUEUE + ".ppd"))
-        log("queues %s and %s added; %s prints on %s with margins %s"
-            % (FILE_QUEUE, CUPS_PDF_QUEUE, FILE_QUEUE, self.ppd.default,
+        log("queues %s added; %s prints on %s with margins %s"
+            % (", ".join(self.queues()), FILE_QUEUE, self.ppd.default,
                self.ppd.margins(self.ppd.default)))
+        if self.cups_pdf_skipped:
+            log("SKIPPED PART: " + self.cups_pdf_skipped)
+
+    def queues(self):
+        """The queues of this scheduler, in the order the program lists them."""
+        return ([] if self.cups_pdf_skipped else [CUPS_PDF_QUEUE]) + [FILE_QUEUE]
 
     def jobs(self, which, queue):
         listing = run(["lpstat", "-W", which, "-o", queue], check=False, env=self.env())
@@ -480,8 +498,10 @@ def outer_main(program, source_dir):
             "NO_AT_BRIDGE": "0",
             "HOLELAYOUT_SPOOLER_FOLDER": spooler.folder,
             "HOLELAYOUT_CUPS_PDF_OUT": cups_pdf_out,
+            "HOLELAYOUT_CUPS_PDF_SKIPPED": spooler.cups_pdf_skipped,
         })
-        command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp",
+        command = ["xvfb-run", "-a", "-e", os.path.join(scratch, "xvfb.log"),
+                   "-s", "-screen 0 1280x1024x24 -nolisten tcp",
                    "dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
                    "--inner", scratch, program, source_dir]
         group = subprocess.Popen(command, env=env, cwd=scratch, start_new_session=True)
@@ -535,15 +555,17 @@ def inner_main(scratch, program, source_dir):
     from atspi_driver import (children, descendants, do_action, end_program, find_application,
                               find_menu_bar, find_window, fresh, has_state, name, press,
                               press_opening_modal, role, set_text, showing, text_of,
-                              use_call_timeout)
+                              use_call_timeout, TEXT_FIELD)
     import pyatspi
 
     spooler = Spooler(os.environ["HOLELAYOUT_SPOOLER_FOLDER"])
     spooler.file_output = os.path.join(spooler.out, "file-queue.pdf")
     spooler.ppd = Ppd(os.path.join(spooler.folder, "ppd", FILE_QUEUE + ".ppd"))
     cups_pdf_out = os.environ["HOLELAYOUT_CUPS_PDF_OUT"]
+    spooler.cups_pdf_skipped = os.environ["HOLELAYOUT_CUPS_PDF_SKIPPED"]
     golden = {name: golden_holes(source_dir, name + ".cnc") for name in ("run1", "run5")}
     use_call_timeout()
+    atspi_driver.wait_for_display(WAIT_S)
 
     def poll(what, probe):
         return atspi_driver.wait_for(what, probe, WAIT_S)
@@ -588,15 +610,17 @@ def inner_main(scratch, program, source_dir):
             return found[0]
 
         def print_menu_item(self, caption):
-            popups = [c for c in children(self.bar_item("Print")) if role(c) == "popup menu"]
+            popups = [c for c in children(self.bar_item("Print"))
+                      if role(c) == pyatspi.ROLE_POPUP_MENU]
             if not popups:
                 return None
             return next((c for c in children(popups[0])
-                         if role(c) == "menu item" and name(c) == caption), None)
+                         if role(c) == pyatspi.ROLE_MENU_ITEM and name(c) == caption), None)
 
         def boxes(self):
             return [w for w in children(self.app)
-                    if role(w) in ("dialog", "alert", "frame", "window")
+                    if role(w) in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT, pyatspi.ROLE_FRAME,
+                                   pyatspi.ROLE_WINDOW)
                     and name(w) != WINDOW_TITLE and showing(w)]
 
         def run_layout(self, caption):
@@ -638,13 +662,13 @@ def inner_main(scratch, program, source_dir):
 
         def expect_printer_error(self):
             """Print says "Printer Error, Check Printer" and sends nothing."""
-            all_jobs = {q: spooler.jobs("all", q) for q in (FILE_QUEUE, CUPS_PDF_QUEUE)}
+            all_jobs = {q: spooler.jobs("all", q) for q in spooler.queues()}
             self.press_print()
             box = poll("the box %r" % PRINTER_ERROR, lambda: next(
                 (b for b in self.boxes()
                  if any(name(c) == PRINTER_ERROR for c in descendants(b))), None))
             self.assertEqual(name(box), APP_NAME, "the box's title")
-            buttons = [c for c in descendants(box) if role(c) == "push button"]
+            buttons = [c for c in descendants(box) if role(c) == pyatspi.ROLE_PUSH_BUTTON]
             self.assertEqual([name(b) for b in buttons], ["OK"])
             press(buttons[0])
             poll("the box to close", lambda: not self.boxes())
@@ -684,12 +708,13 @@ def inner_main(scratch, program, source_dir):
 
         def combo(self, form, description):
             found = [c for c in descendants(form)
-                     if role(c) == "combo box" and (c.description or "") == description]
+                     if role(c) == pyatspi.ROLE_COMBO_BOX and (c.description or "") == description]
             self.assertEqual(len(found), 1, "combo box %r" % description)
             return found[0]
 
         def combo_items(self, combo):
-            return [name(item) for item in descendants(combo) if role(item) == "list item"]
+            return [name(item) for item in descendants(combo)
+                    if role(item) == pyatspi.ROLE_LIST_ITEM]
 
         def choose(self, form, description, mnemonic, wanted):
             """Picks an entry of a list box with the keyboard, as a user would:
@@ -712,7 +737,8 @@ def inner_main(scratch, program, source_dir):
 
         def button(self, form, caption):
             found = [c for c in descendants(form)
-                     if role(c) in ("push button", "radio button") and name(c) == caption]
+                     if role(c) in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_RADIO_BUTTON)
+                     and name(c) == caption]
             self.assertEqual(len(found), 1, "button %r" % caption)
             return found[0]
 
@@ -733,7 +759,7 @@ def inner_main(scratch, program, source_dir):
         def test_the_choice_applies_to_later_prints_and_cancel_keeps_it(self):
             form = self.open_setup()
             self.assertEqual(self.combo_items(self.combo(form, "Where the template is printed")),
-                             [CUPS_PDF_QUEUE, FILE_QUEUE, PDF_ENTRY])
+                             spooler.queues() + [PDF_ENTRY])
             self.choose_printer(form, FILE_QUEUE)
             self.choose_paper(form, "A4")
             self.close_setup(form, "OK")
@@ -742,7 +768,7 @@ def inner_main(scratch, program, source_dir):
 
             # Cancel: the next print is the same as before.
             form = self.open_setup()
-            self.choose_printer(form, CUPS_PDF_QUEUE)
+            self.choose_printer(form, PDF_ENTRY if spooler.cups_pdf_skipped else CUPS_PDF_QUEUE)
             do_action(self.button(form, "Landscape"), "Toggle")
             self.close_setup(form, "Cancel")
             self.measure(self.print_to_file_queue(), golden["run1"], "A4")
@@ -755,6 +781,9 @@ def inner_main(scratch, program, source_dir):
             self.measure(self.print_to_file_queue(), golden["run1"], "Letter", "landscape")
 
             # The cups-pdf queue: the job completes and its PDF holds the discs.
+            if spooler.cups_pdf_skipped:
+                log("SKIPPED PART: " + spooler.cups_pdf_skipped)
+                return
             form = self.open_setup()
             self.choose_printer(form, CUPS_PDF_QUEUE)
             do_action(self.button(form, "Portrait"), "Toggle")
@@ -816,7 +845,7 @@ def inner_main(scratch, program, source_dir):
             self.assertTrue(any(showing(c) and name(c).startswith("No printer is installed")
                                 for c in descendants(form)), "the note on the missing printer")
             path = os.path.join(self.workdir, "template.pdf")
-            field = next(c for c in descendants(form) if role(c) == "text"
+            field = next(c for c in descendants(form) if role(c) in TEXT_FIELD
                          and name(c) == PDF_ENTRY)
             set_text(field, path)
             poll("the path field to read the path", lambda: text_of(fresh(field)) == path)
