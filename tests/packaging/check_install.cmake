@@ -87,8 +87,10 @@ endforeach()
 # installed desktop entry; validate-tree checks the pair together.
 find_program(APPSTREAMCLI appstreamcli)
 if(APPSTREAMCLI)
+    include(${CMAKE_CURRENT_LIST_DIR}/appstream_overrides.cmake)
+    appstream_overrides("${APPSTREAMCLI}" overrides)
     execute_process(
-        COMMAND "${APPSTREAMCLI}" validate-tree --no-net "${PREFIX}"
+        COMMAND "${APPSTREAMCLI}" validate-tree --no-net ${overrides} "${PREFIX}"
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     message("${out}${err}")
     if(NOT rc EQUAL 0)

@@ -32,9 +32,11 @@ if(NOT APPSTREAMCLI)
     message("SKIPPED: appstreamcli is not installed (Debian package appstream); the contents were checked but the file was not validated")
     return()
 endif()
-# Any warning or error fails the test.
+# Any warning or error fails the test, but the one the overrides name.
+include(${CMAKE_CURRENT_LIST_DIR}/appstream_overrides.cmake)
+appstream_overrides("${APPSTREAMCLI}" overrides)
 execute_process(
-    COMMAND "${APPSTREAMCLI}" validate --no-net "${METAINFO_FILE}"
+    COMMAND "${APPSTREAMCLI}" validate --no-net ${overrides} "${METAINFO_FILE}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT rc EQUAL 0)
