@@ -147,12 +147,27 @@ run() {
     git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$root$home/holelayout"
     in_root "chown -R $user: $home/holelayout"
 
+    # What the home holds besides the project, before and after: the test
+    # command must leave nothing behind there.
+    local home_listing="find $home -mindepth 1 -path $home/holelayout -prune -o -print | sort"
+    local home_before
+    home_before=$(in_root "$home_listing")
+
     echo "-- bash scripts/test.sh as $user"
     local started=$SECONDS
     in_root "exec setpriv --reuid=$user --regid=$user --init-groups \
         env HOME=$home USER=$user LOGNAME=$user SHELL=/bin/bash \
         bash -c 'cd ~/holelayout && bash scripts/test.sh'"
     echo "-- the test command passed in $((SECONDS - started)) s"
+
+    local left
+    left=$(comm -13 <(echo "$home_before") <(in_root "$home_listing"))
+    if [ -n "$left" ]; then
+        echo "-- the test command left this in $home:"
+        echo "$left"
+        return 1
+    fi
+    echo "-- nothing was left in $home"
 }
 
 # In a subshell of its own, so that the first failing step ends the run
@@ -173,6 +188,6 @@ if $keep; then
 else
     rm -rf "$root"
 fi
-[ $status -eq 0 ] && grep -E '^-- the test command passed|tests passed' "$log" | sed 's/^/   /'
+[ $status -eq 0 ] && grep -E '^-- (the test command passed|nothing was left)|tests passed' "$log" | sed 's/^/   /'
 [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
 exit $status
