@@ -268,11 +268,15 @@ class Spooler:
     def env(self):
         env = dict(os.environ)
         env["CUPS_SERVER"] = self.socket
+        # The scheduler and its filters run as the caller when that is not
+        # root; their font caches go in the scratch folder, not in the home.
+        env["HOME"] = os.path.join(self.folder, "home")
+        env["XDG_CACHE_HOME"] = os.path.join(self.folder, "home", ".cache")
         env["PATH"] = os.pathsep.join([env.get("PATH", ""), *SBIN])
         return env
 
     def write_configuration(self):
-        for sub in ("spool", "spool/tmp", "cache", "state", "log", "ppd", "ssl", "out"):
+        for sub in ("spool", "spool/tmp", "cache", "state", "log", "ppd", "ssl", "out", "home"):
             os.makedirs(os.path.join(self.folder, sub), exist_ok=True)
         lines = []
         if os.getuid() == 0:
@@ -327,7 +331,7 @@ class Spooler:
         self.process = subprocess.Popen(
             [cupsd, "-f", "-c", os.path.join(self.folder, "cupsd.conf"),
              "-s", os.path.join(self.folder, "cups-files.conf")],
-            stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
+            stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT, env=self.env())
         output.close()
         log("cupsd started, process %d, socket %s" % (self.process.pid, self.socket))
 
