@@ -1,5 +1,6 @@
 # Installs the built tree into a scratch prefix and checks that the program,
-# the desktop entry, the metainfo and the three icons arrived.
+# the desktop entry, the metainfo, the three icons and the manual page
+# arrived, and that the program carries no library search path.
 #   -DBUILD_DIR=<top build directory>   -DCONFIG=<build configuration or empty>
 #   -DPREFIX=<scratch prefix>           -DICON_DIR=<packaging/icons in the source>
 #   -DBINDIR=<CMAKE_INSTALL_BINDIR>     -DDATADIR=<CMAKE_INSTALL_DATADIR>
@@ -33,9 +34,11 @@ set(metainfo "${share}/metainfo/io.github.holelayout.metainfo.xml")
 set(icon16 "${share}/icons/hicolor/16x16/apps/holelayout.png")
 set(icon32 "${share}/icons/hicolor/32x32/apps/holelayout.png")
 set(iconsvg "${share}/icons/hicolor/scalable/apps/holelayout.svg")
+set(manual "${share}/man/man1/holelayout.1.gz")
 
 set(missing)
-foreach(path "${program}" "${desktop}" "${metainfo}" "${icon16}" "${icon32}" "${iconsvg}")
+foreach(path "${program}" "${desktop}" "${metainfo}" "${icon16}" "${icon32}" "${iconsvg}"
+        "${manual}")
     if(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
         list(APPEND missing "${path}")
     endif()
@@ -50,6 +53,20 @@ find_program(installed_program holelayout
     PATHS "${PREFIX}/${BINDIR}" NO_DEFAULT_PATH NO_CACHE)
 if(NOT installed_program)
     message(FATAL_ERROR "${program} is not executable")
+endif()
+
+# Installed, the program finds its libraries by the system's own search: a
+# build-tree or $ORIGIN path would outlive the build or point nowhere.
+find_program(READELF readelf)
+if(READELF)
+    execute_process(COMMAND "${READELF}" --dynamic "${program}"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE dynamic ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "readelf could not read ${program}: ${err}")
+    endif()
+    if(dynamic MATCHES "\\((RPATH|RUNPATH)\\)[^\n]*")
+        message(FATAL_ERROR "${program} carries a library search path: ${CMAKE_MATCH_0}")
+    endif()
 endif()
 
 # Each PNG must sit in the directory of its own size: width and height are
