@@ -17,6 +17,13 @@ TEST_PACKAGES=(
     desktop-file-utils appstream
 )
 
+# To write the Debian package and check it: dpkg-shlibdeps and file for
+# CPack, Qt's Wayland plugin (the package depends on it), lintian.
+PACKAGE_PACKAGES=(
+    "${RUN_PACKAGES[@]}"
+    dpkg-dev file qt6-wayland lintian
+)
+
 # Installs whatever of the named packages is missing, as root or through sudo.
 install_missing() {
     local missing=()
