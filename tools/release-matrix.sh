@@ -2,7 +2,10 @@
 # Proves the project on a pristine Debian release: makes a fresh minbase root
 # of that release with debootstrap, puts a clean export of HEAD into it and
 # runs the README's test command there, as root or (with --user) as a normal
-# user who has sudo, as a new user of the project would.
+# user who has sudo, as a new user of the project would. Then it builds the
+# Debian package there (scripts/package.sh) and installs, runs and purges it
+# in a second fresh root of the release, one without build tools
+# (tools/check-installed-package.sh).
 #
 # Usage: sudo tools/release-matrix.sh [--user] [--keep] RELEASE
 #   RELEASE   a Debian code name (bookworm, trixie) or number (12, 13)
@@ -55,6 +58,7 @@ $as_user && mode=user
 stamp=$(date +%Y%m%d-%H%M%S)
 log="$work/logs/$release-$mode-$stamp.log"
 root="$work/roots/$release-$mode-$stamp-$$"
+install_root="$root-install"
 mkdir -p "$cache" "$work/logs" "$work/roots"
 echo "== Debian $release as $mode: log in $log"
 
@@ -95,12 +99,17 @@ pristine_root() {
     echo "$pristine"
 }
 
-# Runs a shell script inside the root, in private mount and process
+# Runs a shell script inside the run's first root.
+in_root() {
+    in_root_at "$root" "$1"
+}
+
+# Runs a shell script inside the given root, in private mount and process
 # namespaces: the root becomes / by pivot_root, with its own /proc, the
 # machine's /dev and a fresh /run and /dev/shm. apt's downloads go to the
 # shared package cache.
-in_root() {
-    local script=$1
+in_root_at() {
+    local root=$1 script=$2
     local debs="$cache/$release-debs"
     mkdir -p "$debs/partial"
     unshare --mount --pid --fork --propagation private -- /bin/bash -euc '
@@ -160,14 +169,32 @@ run() {
         bash -c 'cd ~/holelayout && bash scripts/test.sh'"
     echo "-- the test command passed in $((SECONDS - started)) s"
 
+    # Installing systemd (a dependency of the test packages) makes /root/.ssh
+    # through its tmpfiles rules; that is the system's, not the suite's.
     local left
-    left=$(comm -13 <(echo "$home_before") <(in_root "$home_listing"))
+    left=$(comm -13 <(echo "$home_before") <(in_root "$home_listing") | grep -vx '/root/\.ssh' || true)
     if [ -n "$left" ]; then
         echo "-- the test command left this in $home:"
         echo "$left"
         return 1
     fi
     echo "-- nothing was left in $home"
+
+    echo "-- bash scripts/package.sh as $user"
+    in_root "exec setpriv --reuid=$user --regid=$user --init-groups \
+        env HOME=$home USER=$user LOGNAME=$user SHELL=/bin/bash \
+        bash -c 'cd ~/holelayout && bash scripts/package.sh'"
+    local deb
+    deb=$(cd "$root$home/holelayout/build/package" && ls -- *.deb)
+
+    echo "-- installing $deb in a second fresh root, $install_root"
+    cp -a "$pristine" "$install_root"
+    cp /etc/resolv.conf "$install_root/etc/resolv.conf"
+    cp "$root$home/holelayout/build/package/$deb" "$install_root/root/"
+    mkdir -p "$install_root/root/holelayout"
+    git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$install_root/root/holelayout"
+    in_root_at "$install_root" \
+        "bash /root/holelayout/tools/check-installed-package.sh /root/$deb /root/holelayout"
 }
 
 # In a subshell of its own, so that the first failing step ends the run
@@ -184,10 +211,10 @@ if [ $status -ne 0 ]; then
     tail -n 150 "$log"
 fi
 if $keep; then
-    echo "== the root is kept in $root"
+    echo "== the roots are kept in $root and $install_root"
 else
-    rm -rf "$root"
+    rm -rf "$root" "$install_root"
 fi
-[ $status -eq 0 ] && grep -E '^-- (the test command passed|nothing was left)|tests passed' "$log" | sed 's/^/   /'
+[ $status -eq 0 ] && grep -E '^-- (the test command passed|nothing was left|the package installed)|tests passed|^Wrote ' "$log" | sed 's/^/   /'
 [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
 exit $status

@@ -1,0 +1,76 @@
+#!/bin/bash
+# Checks the Debian package as a user gets it, in a fresh Debian root that
+# has no build tools (run as root there): installs it with apt, which must
+# resolve its Depends; finds its files; validates its desktop entry and
+# metainfo; opens the installed program under Xvfb and drives it over the
+# accessibility bus until it writes the default Run1 drilling program, byte
+# for byte the golden file; then purges it, which must leave none of its
+# files behind.
+#
+# Usage: tools/check-installed-package.sh DEB SOURCE_DIR
+#   SOURCE_DIR  the project's source tree (its end-to-end test and golden files)
+set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: $0 DEB SOURCE_DIR" >&2; exit 2; }
+deb=$(realpath "$1")
+source_dir=$(realpath "$2")
+export DEBIAN_FRONTEND=noninteractive
+
+for tool in cc c++ gcc g++ cmake ninja make; do
+    if command -v "$tool" >/dev/null; then
+        echo "this root has the build tool $tool: it must not" >&2
+        exit 1
+    fi
+done
+
+# The package's own paths, and which of them the root has before it.
+mapfile -t paths < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' |
+    grep -v '^\.\?$')
+existed=()
+for path in "${paths[@]}"; do
+    [ -e "$path" ] && existed+=("$path")
+done
+
+echo "-- apt-get install $deb"
+apt-get update -q
+apt-get install -y -q "$deb"
+echo "-- the tools that check it, none of them a build tool"
+apt-get install -y -q desktop-file-utils appstream xvfb xauth dbus dbus-x11 at-spi2-core \
+    python3-pyatspi
+
+echo "-- the installed files"
+for file in /usr/bin/holelayout /usr/share/applications/holelayout.desktop \
+    /usr/share/metainfo/io.github.holelayout.metainfo.xml \
+    /usr/share/icons/hicolor/16x16/apps/holelayout.png \
+    /usr/share/icons/hicolor/32x32/apps/holelayout.png \
+    /usr/share/icons/hicolor/scalable/apps/holelayout.svg \
+    /usr/share/doc/holelayout/copyright /usr/share/man/man1/holelayout.1.gz; do
+    [ -f "$file" ] || { echo "not installed: $file" >&2; exit 1; }
+done
+[ -x /usr/bin/holelayout ] || { echo "/usr/bin/holelayout is not executable" >&2; exit 1; }
+
+echo "-- desktop-file-validate and appstreamcli validate"
+desktop-file-validate /usr/share/applications/holelayout.desktop
+# As in tests/packaging: the project has no homepage to name yet, which
+# AppStream 1.0 warns of (0.16 does not know the tag).
+overrides=()
+version=$(appstreamcli --version | grep -oE '[0-9]+\.[0-9]+' | head -n 1)
+[ "${version%%.*}" -ge 1 ] && overrides=(--override=url-homepage-missing=info)
+appstreamcli validate --no-net "${overrides[@]}" \
+    /usr/share/metainfo/io.github.holelayout.metainfo.xml
+
+echo "-- the installed program under Xvfb, driven over the accessibility bus"
+python3 "$source_dir/tests/e2e/holelayout_e2e.py" /usr/bin/holelayout "$source_dir"
+
+echo "-- apt-get purge holelayout"
+apt-get purge -y -q holelayout
+left=()
+for path in "${paths[@]}"; do
+    [ -e "$path" ] || continue
+    printf '%s\n' "${existed[@]}" | grep -qxF "$path" || left+=("$path")
+done
+if [ ${#left[@]} -gt 0 ]; then
+    echo "the purge left these behind:" >&2
+    printf '  %s\n' "${left[@]}" >&2
+    exit 1
+fi
+echo "-- the package installed, ran, wrote the golden program and purged without a trace"
