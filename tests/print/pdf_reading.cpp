@@ -89,8 +89,8 @@ QString styleValue(const QString& style, const QString& key) {
 // "style="fill:rgb(0%,0%,0%);..."), else from its fill attribute (cairo 1.18
 // writes fill="rgb(0%, 0%, 0%)"), else inherited from its parent.
 QString fillOf(const QXmlStreamAttributes& attributes, const QString& inherited) {
-    QString fill = styleValue(attributes.value(QStringLiteral("style")).toString(),
-                              QStringLiteral("fill"));
+    QString fill =
+        styleValue(attributes.value(QStringLiteral("style")).toString(), QStringLiteral("fill"));
     if (fill.isEmpty()) fill = attributes.value(QStringLiteral("fill")).toString();
     if (fill.isEmpty()) return inherited;
     return fill.remove(QLatin1Char(' '));

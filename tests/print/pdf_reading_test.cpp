@@ -9,11 +9,32 @@ namespace holelayout::testing {
 namespace {
 
 // A disc of radius 1.44 pt (0.02 in) centred at (72, 144) pt, drawn as four
-// Bezier quarters the way cairo writes a Qt ellipse.
-#define DISC_AT_72_144                                                              \
-    "M 73.44 144 C 73.44 144.8 72.8 145.44 72 145.44 C 71.2 145.44 70.56 144.8 "     \
-    "70.56 144 C 70.56 143.2 71.2 142.56 72 142.56 C 72.8 142.56 73.44 143.2 73.44 " \
-    "144 Z M 73.44 144 "
+// Bezier quarters the way cairo writes a Qt ellipse, and a red square of
+// 18 pt centred at (36, 18) pt, on the page of each cairo release.
+
+// cairo 1.16 (Debian 12): fills in style attributes, the shapes in a group,
+// the clip outline in the definitions.
+const char* const fillsInStyle = R"svg(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="612pt" height="792pt" viewBox="0 0 612 792">
+<defs><clipPath id="clip1"><path d="M 0 0 L 612 0 L 612 792 L 0 792 Z"/></clipPath></defs>
+<g id="surface1">
+<path style=" stroke:none;fill-rule:evenodd;fill:rgb(0%,0%,0%);fill-opacity:1;" d="M 73.44 144 C 73.44 144.8 72.8 145.44 72 145.44 C 71.2 145.44 70.56 144.8 70.56 144 C 70.56 143.2 71.2 142.56 72 142.56 C 72.8 142.56 73.44 143.2 73.44 144 Z M 73.44 144 "/>
+<path style="fill:none;stroke-width:1;stroke:rgb(0%,0%,0%);" d="M 0 0 L 10 10 "/>
+<path style=" stroke:none;fill:rgb(100%,0%,0%);" transform="matrix(1,0,0,1,27,9)" d="M 0 0 L 18 0 L 18 18 L 0 18 Z"/>
+</g>
+</svg>)svg";
+
+// cairo 1.18 (Debian 13): fill attributes with blanks in the colour, one
+// fill given on a group.
+const char* const fillAttributes = R"svg(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="612" height="792" viewBox="0 0 612 792">
+<defs><clipPath id="clip-0"><path clip-rule="nonzero" d="M 0 0 L 612 0 L 612 792 L 0 792 Z"/></clipPath></defs>
+<path fill-rule="evenodd" fill="rgb(0%, 0%, 0%)" fill-opacity="1" d="M 73.44 144 C 73.44 144.8 72.8 145.44 72 145.44 C 71.2 145.44 70.56 144.8 70.56 144 C 70.56 143.2 71.2 142.56 72 142.56 C 72.8 142.56 73.44 143.2 73.44 144 Z M 73.44 144 "/>
+<path fill="none" stroke-width="1" stroke="rgb(0%, 0%, 0%)" d="M 0 0 L 10 10 "/>
+<g fill="rgb(100%, 0%, 0%)" clip-path="url(#clip-0)">
+<path fill-rule="nonzero" d="M 27 9 L 45 9 L 45 27 L 27 27 Z"/>
+</g>
+</svg>)svg";
 
 struct SvgDialect {
     const char* name;
@@ -44,34 +65,10 @@ TEST_P(SvgPage, FindsTheBlackDiscAndTheRedSquareButNoClipPath) {
     EXPECT_FALSE(square.black);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CairoReleases, SvgPage,
-    ::testing::Values(
-        // cairo 1.16 (Debian 12): fills in style attributes, shapes in a
-        // group, the clip outline in the definitions.
-        SvgDialect{"FillInStyle",
-                   R"svg(<?xml version="1.0" encoding="UTF-8"?>
-<svg xmlns="http://www.w3.org/2000/svg" width="612pt" height="792pt" viewBox="0 0 612 792">
-<defs><clipPath id="clip1"><path d="M 0 0 L 612 0 L 612 792 L 0 792 Z"/></clipPath></defs>
-<g id="surface1">
-<path style=" stroke:none;fill-rule:evenodd;fill:rgb(0%,0%,0%);fill-opacity:1;" d=")svg" DISC_AT_72_144 R"svg("/>
-<path style="fill:none;stroke-width:1;stroke:rgb(0%,0%,0%);" d="M 0 0 L 10 10 "/>
-<path style=" stroke:none;fill:rgb(100%,0%,0%);" transform="matrix(1,0,0,1,27,9)" d="M 0 0 L 18 0 L 18 18 L 0 18 Z"/>
-</g>
-</svg>)svg"},
-        // cairo 1.18 (Debian 13): fill attributes with spaces in the
-        // colour, one fill given on the group.
-        SvgDialect{"FillAttributes",
-                   R"svg(<?xml version="1.0" encoding="UTF-8"?>
-<svg xmlns="http://www.w3.org/2000/svg" width="612" height="792" viewBox="0 0 612 792">
-<defs><clipPath id="clip-0"><path clip-rule="nonzero" d="M 0 0 L 612 0 L 612 792 L 0 792 Z"/></clipPath></defs>
-<path fill-rule="evenodd" fill="rgb(0%, 0%, 0%)" fill-opacity="1" d=")svg" DISC_AT_72_144 R"svg("/>
-<path fill="none" stroke-width="1" stroke="rgb(0%, 0%, 0%)" d="M 0 0 L 10 10 "/>
-<g fill="rgb(100%, 0%, 0%)" clip-path="url(#clip-0)">
-<path fill-rule="nonzero" d="M 27 9 L 45 9 L 45 27 L 27 27 Z"/>
-</g>
-</svg>)svg"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CairoReleases, SvgPage,
+                         ::testing::Values(SvgDialect{"FillInStyle", fillsInStyle},
+                                           SvgDialect{"FillAttributes", fillAttributes}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SvgReading, SaysWhenTheSvgIsUnreadable) {
     PdfReading reading;
