@@ -126,11 +126,14 @@ fi
 
 cat >"$dir/rs274" <<WRAPPER
 #!/bin/sh
-# Runs the fetched rs274 with its own libraries and Python runtime.
+# Runs the fetched rs274 with its own libraries and Python runtime. It maps
+# its tool table to \$HOME/.tool.mmap: that goes in the working folder, not
+# in the home of whoever runs it.
 LD_LIBRARY_PATH="$libpath\${LD_LIBRARY_PATH:+:\$LD_LIBRARY_PATH}"
 PYTHONHOME="$python_home"
 PYTHONNOUSERSITE=1
-export LD_LIBRARY_PATH PYTHONHOME PYTHONNOUSERSITE
+HOME=\$PWD
+export LD_LIBRARY_PATH PYTHONHOME PYTHONNOUSERSITE HOME
 unset PYTHONPATH
 exec "$root/usr/bin/rs274" "\$@"
 WRAPPER

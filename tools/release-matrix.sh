@@ -175,7 +175,7 @@ run() {
     left=$(comm -13 <(echo "$home_before") <(in_root "$home_listing") | grep -vx '/root/\.ssh' || true)
     if [ -n "$left" ]; then
         echo "-- the test command left this in $home:"
-        echo "$left"
+        in_root "ls -ld --time-style=full-iso $(echo $left)"
         return 1
     fi
     echo "-- nothing was left in $home"
@@ -197,24 +197,30 @@ run() {
         "bash /root/holelayout/tools/check-installed-package.sh /root/$deb /root/holelayout"
 }
 
-# In a subshell of its own, so that the first failing step ends the run
-# (errexit does not work inside a function called from a condition).
-set +e
-(
+# Runs the steps and reports. A function, so that bash has read all of it
+# before it starts: an edit of this file during a run cannot change the run.
+main() {
+    # In a subshell of its own, so that the first failing step ends the run
+    # (errexit does not work inside a function called from a condition).
+    set +e
+    (
+        set -e
+        run
+    ) >"$log" 2>&1
+    status=$?
     set -e
-    run
-) >"$log" 2>&1
-status=$?
-set -e
-if [ $status -ne 0 ]; then
-    echo "== Debian $release as $mode FAILED ($status); the end of $log:"
-    tail -n 150 "$log"
-fi
-if $keep; then
-    echo "== the roots are kept in $root and $install_root"
-else
-    rm -rf "$root" "$install_root"
-fi
-[ $status -eq 0 ] && grep -E '^-- (the test command passed|nothing was left|the package installed)|tests passed|^Wrote ' "$log" | sed 's/^/   /'
-[ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
-exit $status
+    if [ $status -ne 0 ]; then
+        echo "== Debian $release as $mode FAILED ($status); the end of $log:"
+        tail -n 150 "$log"
+    fi
+    if $keep; then
+        echo "== the roots are kept in $root and $install_root"
+    else
+        rm -rf "$root" "$install_root"
+    fi
+    [ $status -eq 0 ] && grep -E '^-- (the test command passed|nothing was left|the package installed)|tests passed|^Wrote ' "$log" | sed 's/^/   /'
+    [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
+    return $status
+}
+
+main; exit

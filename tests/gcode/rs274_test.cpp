@@ -65,7 +65,7 @@ void writeFile(const fs::path& path, const std::string& text) {
 }
 
 // A folder of its own for each run: rs274 writes a backup of its variable file
-// and its tool table's memory map.
+// and (through the wrapper of tools/fetch-rs274.sh) its tool table's memory map.
 class ScratchFolder {
 public:
     ScratchFolder() {
@@ -116,10 +116,7 @@ Interpretation interpret(const std::string& interpreter, const std::string& prog
     writeFile(scratch.path() / "program.cnc", program);
     writeFile(scratch.path() / "empty.var", "");
     writeFile(scratch.path() / "tool.tbl", "T1 P1 Z0 D0.125 ;drill\n");
-    // rs274 maps its tool table to $HOME/.tool.mmap: that goes in the scratch
-    // folder too, not in the home of whoever runs the tests.
-    const std::string folder = shellQuoted(scratch.path().string());
-    const std::string command = "cd " + folder + " && HOME=" + folder + " " +
+    const std::string command = "cd " + shellQuoted(scratch.path().string()) + " && " +
                                 shellQuoted(interpreter) +
                                 " -g -v empty.var -t tool.tbl program.cnc"
                                 " >canonical.txt 2>messages.txt </dev/null";

@@ -9,6 +9,11 @@
 #include "tests/support/own_mount_namespace.h"
 
 int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // CTest lists the tests at build time, outside the test environment: a
+    // listing needs no application, which would set up fonts in the home.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+
     // Before any thread starts: lets a normal user's run mount the small
     // media of the file tests, as a run by root can.
     if (geteuid() != 0) {
@@ -18,7 +23,6 @@ int main(int argc, char** argv) {
                          why.c_str());
         }
     }
-    ::testing::InitGoogleTest(&argc, argv);
     // CTest sets the offscreen platform; so does a run by hand without one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
