@@ -22,13 +22,8 @@ for tool in cc c++ gcc g++ cmake ninja make; do
     fi
 done
 
-# The package's own paths, and which of them the root has before it.
-mapfile -t paths < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' |
-    grep -v '^\.\?$')
-existed=()
-for path in "${paths[@]}"; do
-    [ -e "$path" ] && existed+=("$path")
-done
+# The package's own files (its folders may stay, holding others' files).
+mapfile -t files < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|')
 
 echo "-- apt-get install $deb"
 apt-get update -q
@@ -64,10 +59,10 @@ python3 "$source_dir/tests/e2e/holelayout_e2e.py" /usr/bin/holelayout "$source_d
 echo "-- apt-get purge holelayout"
 apt-get purge -y -q holelayout
 left=()
-for path in "${paths[@]}"; do
-    [ -e "$path" ] || continue
-    printf '%s\n' "${existed[@]}" | grep -qxF "$path" || left+=("$path")
+for file in "${files[@]}"; do
+    if [ -e "$file" ] || [ -L "$file" ]; then left+=("$file"); fi
 done
+[ -e /usr/share/doc/holelayout ] && left+=(/usr/share/doc/holelayout)
 if [ ${#left[@]} -gt 0 ]; then
     echo "the purge left these behind:" >&2
     printf '  %s\n' "${left[@]}" >&2
