@@ -132,6 +132,14 @@ in_root_at() {
     ' in-root "$root" "$debs" "$script"
 }
 
+# Runs a command in the exported project as the run's user ($user and $home
+# of run()), with that user's login environment.
+in_project() {
+    in_root "exec setpriv --reuid=$user --regid=$user --init-groups \
+        env HOME=$home USER=$user LOGNAME=$user SHELL=/bin/bash \
+        bash -c 'cd ~/holelayout && $1'"
+}
+
 run() {
     local pristine
     pristine=$(pristine_root)
@@ -164,9 +172,7 @@ run() {
 
     echo "-- bash scripts/test.sh as $user"
     local started=$SECONDS
-    in_root "exec setpriv --reuid=$user --regid=$user --init-groups \
-        env HOME=$home USER=$user LOGNAME=$user SHELL=/bin/bash \
-        bash -c 'cd ~/holelayout && bash scripts/test.sh'"
+    in_project "bash scripts/test.sh"
     echo "-- the test command passed in $((SECONDS - started)) s"
 
     # Installing systemd (a dependency of the test packages) makes /root/.ssh
@@ -181,9 +187,7 @@ run() {
     echo "-- nothing was left in $home"
 
     echo "-- bash scripts/package.sh as $user"
-    in_root "exec setpriv --reuid=$user --regid=$user --init-groups \
-        env HOME=$home USER=$user LOGNAME=$user SHELL=/bin/bash \
-        bash -c 'cd ~/holelayout && bash scripts/package.sh'"
+    in_project "bash scripts/package.sh"
     local deb
     deb=$(cd "$root$home/holelayout/build/package" && ls -- *.deb)
 
