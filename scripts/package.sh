@@ -32,7 +32,8 @@ dpkg-deb --contents "$deb"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb --extract "$deb" "$unpacked"
-if readelf --dynamic "$unpacked/usr/bin/holelayout" | grep -E 'R(UN)?PATH'; then
+dynamic=$(readelf --dynamic "$unpacked/usr/bin/holelayout")
+if grep -E 'R(UN)?PATH' <<<"$dynamic"; then
     echo "usr/bin/holelayout carries a library search path" >&2
     exit 1
 fi

@@ -15,22 +15,23 @@ deb=$(realpath "$1")
 source_dir=$(realpath "$2")
 export DEBIAN_FRONTEND=noninteractive
 
+# The package's own files (its folders may stay, holding others' files).
+listing=$(dpkg-deb --fsys-tarfile "$deb" | tar -t)
+mapfile -t files < <(grep -v '/$' <<<"$listing" | sed 's|^\./|/|')
+[ ${#files[@]} -gt 0 ] || { echo "$deb holds no files" >&2; exit 1; }
+
+echo "-- apt-get install $deb"
+apt-get update -q
+apt-get install -y -q "$deb"
+echo "-- the tools that check it, none of them a build tool"
+apt-get install -y -q desktop-file-utils appstream xvfb xauth xdotool dbus dbus-x11 \
+    at-spi2-core python3-pyatspi
 for tool in cc c++ gcc g++ cmake ninja make; do
     if command -v "$tool" >/dev/null; then
         echo "this root has the build tool $tool: it must not" >&2
         exit 1
     fi
 done
-
-# The package's own files (its folders may stay, holding others' files).
-mapfile -t files < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|')
-
-echo "-- apt-get install $deb"
-apt-get update -q
-apt-get install -y -q "$deb"
-echo "-- the tools that check it, none of them a build tool"
-apt-get install -y -q desktop-file-utils appstream xvfb xauth dbus dbus-x11 at-spi2-core \
-    python3-pyatspi
 
 echo "-- the installed files"
 for file in /usr/bin/holelayout /usr/share/applications/holelayout.desktop \
@@ -45,8 +46,9 @@ done
 
 echo "-- desktop-file-validate and appstreamcli validate"
 desktop-file-validate /usr/share/applications/holelayout.desktop
-# As in tests/packaging: the project has no homepage to name yet, which
-# AppStream 1.0 warns of (0.16 does not know the tag).
+# As in tests/packaging/appstream_overrides.cmake (change both together):
+# the project has no homepage to name yet, which AppStream 1.0 warns of
+# (0.16 does not know the tag).
 overrides=()
 version=$(appstreamcli --version | grep -oE '[0-9]+\.[0-9]+' | head -n 1)
 [ "${version%%.*}" -ge 1 ] && overrides=(--override=url-homepage-missing=info)

@@ -10,7 +10,8 @@
 # Usage: sudo tools/release-matrix.sh [--user] [--keep] RELEASE
 #   RELEASE   a Debian code name (bookworm, trixie) or number (12, 13)
 #   --user    run as the normal user "maker" with password-less sudo
-#   --keep    keep the root afterwards (its path is printed)
+#   --keep    keep the roots afterwards (their paths are printed): the one
+#             of the test command and the one the package was installed in
 #
 # The pristine root of each release is made once and cached in
 # $HOLELAYOUT_MATRIX_CACHE (default /var/cache/holelayout-release-matrix),
@@ -76,27 +77,27 @@ debian_mirror() {
     echo "${uri:-http://deb.debian.org/debian}"
 }
 
-# The cached pristine minbase root of the release, made when missing.
-pristine_root() {
-    local pristine="$cache/$release"
+# Sets pristine to the cached pristine minbase root of the release, made
+# when missing. (Not a command substitution: errexit must stop a failing
+# debootstrap before its half-made root is marked complete.)
+find_pristine_root() {
+    pristine="$cache/$release"
     if [ -x "$pristine/bin/bash" ] && [ -e "$pristine/.complete" ]; then
-        echo "$pristine"
         return
     fi
     if ! command -v debootstrap >/dev/null; then
-        echo "-- installing debootstrap" >&2
-        apt-get update -q >&2
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap >&2
+        echo "-- installing debootstrap"
+        apt-get update -q
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap
     fi
     local mirror partial="$pristine.partial"
     mirror=$(debian_mirror)
-    echo "-- debootstrap --variant=minbase $release from $mirror" >&2
+    echo "-- debootstrap --variant=minbase $release from $mirror"
     rm -rf "$partial"
-    debootstrap --variant=minbase "$release" "$partial" "$mirror" >&2
+    debootstrap --variant=minbase "$release" "$partial" "$mirror"
     touch "$partial/.complete"
     rm -rf "$pristine"
     mv "$partial" "$pristine"
-    echo "$pristine"
 }
 
 # Runs a shell script inside the run's first root.
@@ -132,8 +133,9 @@ in_root_at() {
     ' in-root "$root" "$debs" "$script"
 }
 
-# Runs a command in the exported project as the run's user ($user and $home
-# of run()), with that user's login environment.
+# Runs a command (one without single quotes) in the exported project as the
+# run's user, $user and $home of run(), with that user's HOME, USER, LOGNAME
+# and SHELL.
 in_project() {
     in_root "exec setpriv --reuid=$user --regid=$user --init-groups \
         env HOME=$home USER=$user LOGNAME=$user SHELL=/bin/bash \
@@ -142,7 +144,7 @@ in_project() {
 
 run() {
     local pristine
-    pristine=$(pristine_root)
+    find_pristine_root
     echo "-- copying the pristine root $pristine to $root"
     cp -a "$pristine" "$root"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
@@ -177,11 +179,13 @@ run() {
 
     # Installing systemd (a dependency of the test packages) makes /root/.ssh
     # through its tmpfiles rules; that is the system's, not the suite's.
-    local left
-    left=$(comm -13 <(echo "$home_before") <(in_root "$home_listing") | grep -vx '/root/\.ssh' || true)
-    if [ -n "$left" ]; then
+    local home_after left=()
+    home_after=$(in_root "$home_listing")
+    mapfile -t left < <(comm -13 <(echo "$home_before") <(echo "$home_after") |
+        grep -vx '/root/\.ssh' || true)
+    if [ ${#left[@]} -gt 0 ]; then
         echo "-- the test command left this in $home:"
-        in_root "ls -ld --time-style=full-iso $(echo $left)"
+        in_root "ls -ld --time-style=full-iso $(printf '%q ' "${left[@]}")"
         return 1
     fi
     echo "-- nothing was left in $home"
@@ -218,7 +222,7 @@ main() {
         tail -n 150 "$log"
     fi
     if $keep; then
-        echo "== the roots are kept in $root and $install_root"
+        echo "== the roots are kept:" $(ls -d "$root" "$install_root" 2>/dev/null)
     else
         rm -rf "$root" "$install_root"
     fi

@@ -67,6 +67,8 @@ if(READELF)
     if(dynamic MATCHES "\\((RPATH|RUNPATH)\\)[^\n]*")
         message(FATAL_ERROR "${program} carries a library search path: ${CMAKE_MATCH_0}")
     endif()
+else()
+    message("readelf is not installed (Debian package binutils); the library search path was not checked")
 endif()
 
 # Each PNG must sit in the directory of its own size: width and height are

@@ -86,8 +86,10 @@ QString styleValue(const QString& style, const QString& key) {
 }
 
 // An element's fill, without spaces: from its style (older cairo writes
-// "style="fill:rgb(0%,0%,0%);..."), else from its fill attribute (cairo 1.18
-// writes fill="rgb(0%, 0%, 0%)"), else inherited from its parent.
+// style="fill:rgb(0%,0%,0%);..."), else from its fill attribute (cairo 1.18
+// writes fill="rgb(0%, 0%, 0%)"), else inherited from its parent. Unlike
+// SVG, where the initial fill is black, no fill at all counts as unfilled:
+// cairo names every fill, and so no outline is taken for a disc.
 QString fillOf(const QXmlStreamAttributes& attributes, const QString& inherited) {
     QString fill =
         styleValue(attributes.value(QStringLiteral("style")).toString(), QStringLiteral("fill"));

@@ -35,11 +35,15 @@ def wait_for_display(timeout):
     started on it does not race its server. Uses xdotool when installed."""
     if shutil.which("xdotool") is None:
         return
-    wait_for("the display %s to accept clients" % os.environ.get("DISPLAY"),
-             lambda: subprocess.run(["xdotool", "getdisplaygeometry"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                    timeout=10).returncode == 0,
-             timeout)
+
+    def answers():
+        try:
+            return subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, timeout=2).returncode == 0
+        except subprocess.TimeoutExpired:
+            return False
+
+    wait_for("the display %s to accept clients" % os.environ.get("DISPLAY"), answers, timeout)
 
 
 def use_call_timeout():
@@ -119,7 +123,7 @@ def action_index(acc, action_name):
     names = [action.getName(i) for i in range(action.nActions)]
     if action_name not in names:
         raise AssertionError("%s %r has no %s action, only %s"
-                             % (role(acc), name(acc), action_name, names))
+                             % (role_name(acc), name(acc), action_name, names))
     return action, names.index(action_name)
 
 

@@ -3,8 +3,11 @@
 // A normal user may not mount, so the file tests that need a full or a
 // read-only medium of their own could not run for one. In a user namespace
 // of its own the test process may mount, like root, on what it owns. It
-// keeps its uid and gid there and drops every capability but the one to
-// mount, so that permission bits stop it exactly as they stop the user.
+// keeps its uid and gid there and drops every capability but CAP_SYS_ADMIN,
+// which it needs to mount. That one is broad, but inside a namespace of the
+// user's own it reaches nothing the user does not own, and it does not pass
+// permission bits (CAP_DAC_OVERRIDE does, and is dropped): they stop the
+// process exactly as they stop the user.
 //
 // A process can enter a user namespace only while it has a single thread:
 // call this first thing in main(), before QApplication starts any.
@@ -16,6 +19,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -62,12 +66,20 @@ inline bool enterOwnMountNamespace(std::string& error) {
         error = std::string("unshare: ") + std::strerror(errno);
         return false;
     }
-    return detail::writeProcFile("/proc/self/setgroups", "deny", error) &&
-           detail::writeProcFile("/proc/self/uid_map",
-                                 std::to_string(uid) + " " + std::to_string(uid) + " 1", error) &&
-           detail::writeProcFile("/proc/self/gid_map",
-                                 std::to_string(gid) + " " + std::to_string(gid) + " 1", error) &&
-           detail::keepOnlyMountCapability(error);
+    // The process is in the namespace now. Set up in part, it would see its
+    // own files as nobody's and keep every capability: a failure ends it.
+    const bool ready =
+        detail::writeProcFile("/proc/self/setgroups", "deny", error) &&
+        detail::writeProcFile("/proc/self/uid_map",
+                              std::to_string(uid) + " " + std::to_string(uid) + " 1", error) &&
+        detail::writeProcFile("/proc/self/gid_map",
+                              std::to_string(gid) + " " + std::to_string(gid) + " 1", error) &&
+        detail::keepOnlyMountCapability(error);
+    if (!ready) {
+        std::fprintf(stderr, "setting up the user namespace failed: %s\n", error.c_str());
+        std::_Exit(1);
+    }
+    return true;
 }
 
 }  // namespace holelayout::testing

@@ -264,6 +264,8 @@ class Spooler:
         self.socket = os.path.join(folder, "cups.sock")
         self.out = os.path.join(folder, "out")
         self.process = None
+        # Why the cups-pdf queue is left out, or "" when it is there.
+        self.cups_pdf_skipped = ""
 
     def env(self):
         env = dict(os.environ)
@@ -378,11 +380,13 @@ class Spooler:
                 raise Failure("lpinfo -m lists no driver matching %r" % pattern)
             return found[0]
 
-        self.cups_pdf_skipped = ""
         if "cups-pdf:/" not in self.lp("lpinfo", "-v"):
-            if not os.path.exists(CUPS_PDF_BACKEND) or os.getuid() == 0:
+            if not os.path.exists(CUPS_PDF_BACKEND):
                 raise Failure("the cups-pdf backend is not installed "
                               "(Debian package printer-driver-cups-pdf)")
+            if os.getuid() == 0:
+                raise Failure("the scheduler does not list the cups-pdf backend %s"
+                              % CUPS_PDF_BACKEND)
             self.cups_pdf_skipped = ("the cups-pdf queue: its backend %s runs only under a "
                                      "scheduler started as root, and this run is not root"
                                      % CUPS_PDF_BACKEND)
