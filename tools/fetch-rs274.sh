@@ -72,6 +72,13 @@ fetch() {
     done
 }
 
+# The loader's lines for the libraries of rs274 that it cannot find. (grep
+# reads all of ldd's output: an early exit, as with -q, would make ldd die
+# of SIGPIPE now and then, and pipefail would take that for "none missing".)
+missing_libraries() {
+    LD_LIBRARY_PATH="$libpath" ldd "$root/usr/bin/rs274" | grep 'not found' || true
+}
+
 # The fetched packages that hold a library the loader takes for rs274.
 packages_in_use() {
     LD_LIBRARY_PATH="$libpath" ldd "$root/usr/bin/rs274" |
@@ -105,7 +112,7 @@ fetch $(printf '%s\n' "${runtime[@]}" | sort -u)
 # the packages in use depend on and this machine lacks; a library fetched
 # that way may need another one in turn.
 for attempt in 1 2 3 4 5 6; do
-    LD_LIBRARY_PATH="$libpath" ldd "$root/usr/bin/rs274" | grep -q 'not found' || break
+    [ -n "$(missing_libraries)" ] || break
     candidates=()
     for user in linuxcnc-uspace $(packages_in_use); do
         for package in $(depends_of "$user"); do
@@ -118,9 +125,10 @@ for attempt in 1 2 3 4 5 6; do
     [ ${#candidates[@]} -eq 0 ] && break
     fetch $(printf '%s\n' "${candidates[@]}" | sort -u)
 done
-if LD_LIBRARY_PATH="$libpath" ldd "$root/usr/bin/rs274" | grep -q 'not found'; then
+missing=$(missing_libraries)
+if [ -n "$missing" ]; then
     echo "rs274 still misses libraries that no dependency of its packages provides:" >&2
-    LD_LIBRARY_PATH="$libpath" ldd "$root/usr/bin/rs274" | grep 'not found' >&2
+    echo "$missing" >&2
     exit 1
 fi
 
