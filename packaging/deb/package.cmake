@@ -59,14 +59,23 @@ block()
     owning_package("${HOLELAYOUT_XCB_PLUGIN}" xcb_package)
     owning_package("${HOLELAYOUT_WAYLAND_PLUGIN}" wayland_package)
 
-    # What only the package holds: the Debian copyright and changelog, the
-    # latter compressed as Debian wants it (gzip -9, no name or time stamp).
+    # What only the package holds: the Debian changelog, and the copyright
+    # file in Debian's machine-readable form around the text of LICENSE
+    # (a continuation line for each of its lines, "." for an empty one).
     set(deb_dir ${CMAKE_BINARY_DIR}/deb)
-    install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
     configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${deb_dir}/changelog.Debian @ONLY)
-    execute_process(COMMAND gzip -9nc ${deb_dir}/changelog.Debian
-        OUTPUT_FILE ${deb_dir}/changelog.Debian.gz COMMAND_ERROR_IS_FATAL ANY)
-    install(FILES ${deb_dir}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    holelayout_install_gzipped(${deb_dir}/changelog.Debian ${CMAKE_INSTALL_DOCDIR})
+
+    file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+    if(NOT licence MATCHES "^MIT License\n\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
+        message(FATAL_ERROR "LICENSE does not start with the MIT title and a copyright line")
+    endif()
+    set(HOLELAYOUT_COPYRIGHT "${CMAKE_MATCH_1}")
+    string(STRIP "${CMAKE_MATCH_2}" licence_text)
+    string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+    string(REPLACE "\n" "\n " HOLELAYOUT_LICENCE_TEXT " ${licence_text}")
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${deb_dir}/copyright @ONLY)
+    install(FILES ${deb_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGE_NAME holelayout)

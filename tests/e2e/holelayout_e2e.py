@@ -319,8 +319,9 @@ def inner_main(args):
             """The open boxes and dialogs of the program: every showing top-level
             window but the main one."""
             return [w for w in children(self.app)
-                    if role(w) in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER,
-                                    pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW)
+                    if role(w) in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT,
+                                   pyatspi.ROLE_FILE_CHOOSER, pyatspi.ROLE_FRAME,
+                                   pyatspi.ROLE_WINDOW)
                     and name(w) != WINDOW_TITLE and showing(w)]
 
         def wait_for_box(self, what, match):
