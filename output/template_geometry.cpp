@@ -9,8 +9,8 @@ std::vector<TemplateDisc> templateDiscs(const DesignState& state) {
     discs.reserve(size_t(state.nholes));
     const auto radius = static_cast<float>(state.siz.value);
     for (int i = 0; i < state.nholes; ++i) {
-        const auto x = static_cast<float>(4 + inchTextValue(state, state.xpos[i]));
-        const auto y = static_cast<float>(5.5 + inchTextValue(state, state.ypos[i]));
+        const auto x = static_cast<float>(templateCentreX + inchTextValue(state, state.xpos[i]));
+        const auto y = static_cast<float>(templateCentreY + inchTextValue(state, state.ypos[i]));
         discs.push_back({x, y, radius});
     }
     return discs;

@@ -1,0 +1,226 @@
+#include "output/template_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "output/inch_text.h"
+#include "output/tile_grid.h"
+#include "output/tile_marks.h"
+
+namespace holelayout {
+
+namespace {
+
+// Neighbouring sheets share a band this wide, or as wide as the widest
+// disc if that is wider, so that a disc cut by one sheet's edge is whole on
+// the next.
+constexpr double usualOverlap = 0.5;
+// Under its tile each sheet keeps a strip for the text that says where it
+// goes; the tall strip also holds the test square when page 1 has no room
+// for it among the discs.
+constexpr double textStrip = 0.3;
+constexpr double tallTextStrip = 1.3;
+// Below this a tile has no room for the test square beside its text.
+constexpr double smallestTile = 2.0;
+
+struct Bounds {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+bool allFinite(const std::vector<TemplateDisc>& discs) {
+    return std::all_of(discs.begin(), discs.end(), [](const TemplateDisc& d) {
+        return std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.radius);
+    });
+}
+
+// The discs' bounding box, each disc's centre plus and minus its radius.
+Bounds boundsOf(const std::vector<TemplateDisc>& discs) {
+    Bounds b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const TemplateDisc& d : discs) {
+        b.left = std::min(b.left, double(d.x) - d.radius);
+        b.top = std::min(b.top, double(d.y) - d.radius);
+        b.right = std::max(b.right, double(d.x) + d.radius);
+        b.bottom = std::max(b.bottom, double(d.y) + d.radius);
+    }
+    return b;
+}
+
+bool liesInside(const Bounds& b, const PrintableArea& area) {
+    return b.left >= 0 && b.top >= 0 && b.right <= area.width && b.bottom <= area.height;
+}
+
+double thousandthsBelow(double inches) { return std::floor(inches * 1000) / 1000; }
+
+std::string inches(double value) {
+    char buffer[maxInchTextLength];
+    return std::string(buffer, writeInchText(buffer, value));
+}
+
+std::string sheetText(const TemplatePlan& plan, const TemplatePage& page, int number) {
+    return "Page " + std::to_string(number) + " of " + std::to_string(plan.pages.size()) +
+           ": row " + std::to_string(page.row) + ", column " + std::to_string(page.column) +
+           ". Sheets step " + inches(plan.columnStep) + " in across, " + inches(plan.rowStep) +
+           " in down and overlap " + inches(plan.overlap) +
+           " in: line up their shared holes and + marks.";
+}
+
+void addTestSquare(TemplatePage& page, const InchRect& square) {
+    page.testSquare = square;
+    const double inset = 0.1;
+    page.texts.push_back({{square.left + inset, square.top + inset, square.width - 2 * inset,
+                           square.height - 2 * inset},
+                          "Test square\n1 in x 1 in:\nmeasure it to\ncheck the scale"});
+}
+
+// The grid of sheets for a text strip of the given height; TooManyPages
+// and PaperTooSmall come back without pages.
+TemplatePlan tiledPlan(const std::vector<TemplateDisc>& discs, const Bounds& bounds,
+                       const PrintableArea& area, double strip) {
+    TemplatePlan plan;
+    plan.fit = TemplateFit::Tiled;
+    plan.area = area;
+    plan.width = bounds.right - bounds.left;
+    plan.height = bounds.bottom - bounds.top;
+
+    double widest = 0;
+    for (const TemplateDisc& d : discs)
+        widest = std::max(widest, 2.0 * d.radius);
+    plan.overlap = std::max(usualOverlap, widest);
+
+    // Tiles in whole thousandths, so that the steps the sheets state are exact.
+    const double tileWidth = thousandthsBelow(area.width);
+    const double tileHeight = thousandthsBelow(area.height - strip);
+    if (tileWidth < std::max(smallestTile, 2 * plan.overlap) ||
+        tileHeight < std::max(smallestTile, 2 * plan.overlap)) {
+        plan.fit = TemplateFit::PaperTooSmall;
+        plan.pagesNeeded = 0;
+        return plan;
+    }
+    const TileAxis across = coveringAxis(bounds.left, bounds.right, tileWidth, plan.overlap);
+    const TileAxis down = coveringAxis(bounds.top, bounds.bottom, tileHeight, plan.overlap);
+    plan.pagesNeeded = across.count * down.count;
+    plan.columnStep = across.step;
+    plan.rowStep = down.step;
+    if (!(plan.pagesNeeded <= maxTemplatePages)) {
+        plan.fit = TemplateFit::TooManyPages;
+        return plan;
+    }
+    plan.columns = int(across.count);
+    plan.rows = int(down.count);
+
+    for (int row = 1; row <= plan.rows; ++row) {
+        for (int column = 1; column <= plan.columns; ++column) {
+            TemplatePage page;
+            page.row = row;
+            page.column = column;
+            page.origin = {across.tileStart(column - 1), down.tileStart(row - 1)};
+            plan.pages.push_back(std::move(page));
+        }
+    }
+    const auto pageAt = [&](int rowIndex, int columnIndex) -> TemplatePage& {
+        return plan.pages[size_t(rowIndex * plan.columns + columnIndex)];
+    };
+
+    // Every disc that a tile holds wholly is drawn on its sheet, moved by
+    // the tile's corner, in table order.
+    for (const TemplateDisc& d : discs) {
+        const double r = d.radius;
+        const TileRange columns = tilesHolding(across, double(d.x) - r, double(d.x) + r);
+        const TileRange rows = tilesHolding(down, double(d.y) - r, double(d.y) + r);
+        for (int row = rows.first; row <= rows.last; ++row) {
+            for (int column = columns.first; column <= columns.last; ++column) {
+                pageAt(row, column)
+                    .discs.push_back({float(double(d.x) - across.tileStart(column)),
+                                      float(double(d.y) - down.tileStart(row)), d.radius});
+            }
+        }
+    }
+
+    plan.tile = {0, 0, tileWidth, tileHeight};
+    const PagePoint centre{templateCentreX, templateCentreY};
+    const std::vector<PagePoint> marks = alignmentMarks(across, down, discs, centre);
+    for (TemplatePage& page : plan.pages) {
+        const auto onPage = [&](PagePoint p) {
+            return PagePoint{p.x - page.origin.x, p.y - page.origin.y};
+        };
+        const PagePoint c = onPage(centre);
+        if (c.x >= 0 && c.x <= tileWidth && c.y >= 0 && c.y <= tileHeight) {
+            addCross(page.centreCross, c, centreArm, plan.tile);
+        }
+        for (const PagePoint& mark : marks) {
+            const PagePoint m = onPage(mark);
+            const InchRect cross{m.x - alignmentArm, m.y - alignmentArm, 2 * alignmentArm,
+                                 2 * alignmentArm};
+            if (plan.tile.contains(cross))
+                addCross(page.alignmentMarks, m, alignmentArm, plan.tile);
+        }
+    }
+
+    // The text strip under the tile; in the tall strip the text stands
+    // beside the room that page 1 keeps there for the test square.
+    const double textLeft = strip == tallTextStrip ? testSquareSide + 2 * markClearance : 0;
+    const InchRect textArea{textLeft, tileHeight + 0.05, tileWidth - textLeft, textStrip - 0.05};
+    for (size_t i = 0; i < plan.pages.size(); ++i) {
+        plan.pages[i].texts.push_back({textArea, sheetText(plan, plan.pages[i], int(i + 1))});
+    }
+    return plan;
+}
+
+}  // namespace
+
+TemplatePlan planTemplate(const std::vector<TemplateDisc>& discs, PrintableArea area) {
+    TemplatePlan plan;
+    plan.area = area;
+    if (!allFinite(discs)) {
+        plan.fit = TemplateFit::BeyondAnyPage;
+        plan.pagesNeeded = 0;
+        return plan;
+    }
+    const Bounds bounds = boundsOf(discs);
+    plan.tile = {0, 0, area.width, area.height};
+    if (discs.empty() || liesInside(bounds, area)) {
+        plan.fit = TemplateFit::AsPlaced;
+        if (!discs.empty()) {
+            plan.width = bounds.right - bounds.left;
+            plan.height = bounds.bottom - bounds.top;
+        }
+        TemplatePage page;
+        page.discs = discs;
+        plan.pages.push_back(std::move(page));
+        return plan;
+    }
+
+    plan.width = bounds.right - bounds.left;
+    plan.height = bounds.bottom - bounds.top;
+    if (plan.width <= area.width && plan.height <= area.height) {
+        plan.fit = TemplateFit::Centred;
+        const double dx = (area.width - plan.width) / 2 - bounds.left;
+        const double dy = (area.height - plan.height) / 2 - bounds.top;
+        TemplatePage page;
+        page.origin = {-dx, -dy};
+        page.discs.reserve(discs.size());
+        for (const TemplateDisc& d : discs)
+            page.discs.push_back({float(double(d.x) + dx), float(double(d.y) + dy), d.radius});
+        plan.pages.push_back(std::move(page));
+        return plan;
+    }
+
+    plan = tiledPlan(discs, bounds, area, textStrip);
+    if (plan.fit != TemplateFit::Tiled) return plan;
+    if (const auto square = roomForTestSquare(plan.pages.front(), plan.tile)) {
+        addTestSquare(plan.pages.front(), *square);
+        return plan;
+    }
+    // Page 1 is full of discs: every sheet keeps a taller strip, and page 1
+    // has the test square in its own.
+    plan = tiledPlan(discs, bounds, area, tallTextStrip);
+    if (plan.fit != TemplateFit::Tiled) return plan;
+    addTestSquare(plan.pages.front(),
+                  {markClearance, plan.tile.bottom() + 0.15, testSquareSide, testSquareSide});
+    return plan;
+}
+
+}  // namespace holelayout

@@ -1,0 +1,449 @@
+// How the template's discs go onto sheets: the single page where every disc
+// lies on it, one centred page where the template is small enough, else a
+// grid of overlapping sheets on which every disc is whole at least once.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "layout_test_support.h"
+#include "output/template_geometry.h"
+#include "output/template_plan.h"
+
+namespace holelayout::test {
+namespace {
+
+// Printable areas of a generic PDF queue: a quarter inch at the sides and
+// half an inch at the top and bottom of the sheet.
+constexpr PrintableArea letter{8, 10};
+constexpr PrintableArea letterLandscape{10, 8};
+constexpr PrintableArea a4{559 / 72.0, 770 / 72.0};
+
+// A sheet's position may differ from the single page's by the rounding of
+// one sum of inches to single precision.
+constexpr double placed = 1e-5;
+
+std::vector<TemplateDisc> runDiscs(LayoutMode mode, double rad, double holeSize = 0.02,
+                                   double tiers = 10) {
+    Params p;
+    p.rad = rad;
+    p.tiers = tiers;
+    RunResult run = runWith(mode, p);
+    run.state->siz = HoleSize{std::to_string(holeSize), holeSize};
+    return templateDiscs(*run.state);
+}
+
+struct FitCase {
+    const char* name;
+    std::function<std::vector<TemplateDisc>()> discs;
+    PrintableArea area;
+    TemplateFit fit;
+    int columns;
+    int rows;
+    double pagesNeeded;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class TemplateFits : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(TemplateFits, ChoosesTheWayOntoPaper) {
+    const FitCase& c = GetParam();
+    const TemplatePlan plan = planTemplate(c.discs(), c.area);
+    EXPECT_EQ(plan.fit, c.fit);
+    EXPECT_EQ(plan.pagesNeeded, c.pagesNeeded);
+    if (c.fit == TemplateFit::Tiled) {
+        EXPECT_EQ(plan.columns, c.columns);
+        EXPECT_EQ(plan.rows, c.rows);
+    }
+    const bool prints = c.fit == TemplateFit::AsPlaced || c.fit == TemplateFit::Centred ||
+                        c.fit == TemplateFit::Tiled;
+    EXPECT_EQ(plan.pages.size(), prints ? size_t(c.pagesNeeded) : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, TemplateFits,
+    ::testing::Values(FitCase{"DefaultRun1OnLetter", [] { return runDiscs(LayoutMode::Run1, 1.5); },
+                              letter, TemplateFit::AsPlaced, 1, 1, 1},
+                      FitCase{"DefaultRun5OnLetter", [] { return runDiscs(LayoutMode::Run5, 1.5); },
+                              letter, TemplateFit::AsPlaced, 1, 1, 1},
+                      FitCase{"NoRunYet", [] { return std::vector<TemplateDisc>{}; }, letter,
+                              TemplateFit::AsPlaced, 1, 1, 1},
+                      // 4 - 3.9 - 0.02 in from the left edge: still on the page.
+                      FitCase{"Radius3_9OnLetter", [] { return runDiscs(LayoutMode::Run1, 3.9); },
+                              letter, TemplateFit::AsPlaced, 1, 1, 1},
+                      // The leftmost disc reaches 0.02 in past the left edge; 8.04 in across.
+                      FitCase{"Radius4OnLetter", [] { return runDiscs(LayoutMode::Run1, 4); },
+                              letter, TemplateFit::Tiled, 2, 1, 2},
+                      // 8.52 in down from the top of an 8 in high area, but 6.04 in across.
+                      FitCase{"Radius3InLandscape", [] { return runDiscs(LayoutMode::Run1, 3); },
+                              letterLandscape, TemplateFit::Centred, 1, 1, 1},
+                      // 7.74 in across fits the 7.764 in of A4, though 7.87 in from its left.
+                      FitCase{"Radius3_85OnA4", [] { return runDiscs(LayoutMode::Run1, 3.85); }, a4,
+                              TemplateFit::Centred, 1, 1, 1},
+                      FitCase{"Radius3_85OnLetter", [] { return runDiscs(LayoutMode::Run1, 3.85); },
+                              letter, TemplateFit::AsPlaced, 1, 1, 1},
+                      // 12.04 in by 12.02 in on tiles 8 by 9.7 in that step 7.5 and 9.2 in.
+                      FitCase{"Radius6OnLetter", [] { return runDiscs(LayoutMode::Run1, 6); },
+                              letter, TemplateFit::Tiled, 2, 2, 4},
+                      FitCase{"Radius6InLandscape", [] { return runDiscs(LayoutMode::Run1, 6); },
+                              letterLandscape, TemplateFit::Tiled, 2, 2, 4},
+                      // 8.75 in across, 8.77 in down.
+                      FitCase{"MirroredLatticeOnLetter",
+                              [] { return runDiscs(LayoutMode::Run5, -4.5, 0.1); }, letter,
+                              TemplateFit::Tiled, 2, 1, 2},
+                      // 200.04 in across (27 columns), 199.7 in down (22 rows).
+                      FitCase{"Radius100OnLetter", [] { return runDiscs(LayoutMode::Run1, 100); },
+                              letter, TemplateFit::TooManyPages, 0, 0, 594},
+                      FitCase{"Radius1e300", [] { return runDiscs(LayoutMode::Run1, 1e300); },
+                              letter, TemplateFit::BeyondAnyPage, 0, 0, 0},
+                      FitCase{"AreaSmallerThanATile", [] { return runDiscs(LayoutMode::Run1, 6); },
+                              PrintableArea{1.5, 1.5}, TemplateFit::PaperTooSmall, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TemplateFits, AHugeTemplateIsCountedWithoutPages) {
+    // About 266,700 columns by 217,000 rows: counted, never laid out.
+    const TemplatePlan plan = planTemplate(runDiscs(LayoutMode::Run1, 1e6), letter);
+    EXPECT_EQ(plan.fit, TemplateFit::TooManyPages);
+    EXPECT_GT(plan.pagesNeeded, 5e10);
+    EXPECT_LT(plan.pagesNeeded, 6e10);
+    EXPECT_TRUE(plan.pages.empty());
+}
+
+TEST(TemplateFits, AsPlacedKeepsTheSinglePageExactly) {
+    const auto discs = runDiscs(LayoutMode::Run3, 1.5, 0.1);
+    const TemplatePlan plan = planTemplate(discs, letter);
+    ASSERT_EQ(plan.fit, TemplateFit::AsPlaced);
+    ASSERT_EQ(plan.pages.size(), 1u);
+    const TemplatePage& page = plan.pages[0];
+    ASSERT_EQ(page.discs.size(), discs.size());
+    for (size_t i = 0; i < discs.size(); ++i) {
+        EXPECT_EQ(page.discs[i].x, discs[i].x) << i;
+        EXPECT_EQ(page.discs[i].y, discs[i].y) << i;
+        EXPECT_EQ(page.discs[i].radius, discs[i].radius) << i;
+    }
+    EXPECT_TRUE(page.alignmentMarks.empty());
+    EXPECT_TRUE(page.centreCross.empty());
+    EXPECT_FALSE(page.testSquare);
+    EXPECT_TRUE(page.texts.empty());
+}
+
+TEST(TemplateFits, EveryDiscOnTheEdgeStillFits) {
+    // Discs that touch the edges of the area from inside.
+    const std::vector<TemplateDisc> discs{{0.5f, 0.5f, 0.5f}, {7.5f, 9.5f, 0.5f}};
+    EXPECT_EQ(planTemplate(discs, letter).fit, TemplateFit::AsPlaced);
+    // An eighth of an inch past the left edge, but exactly as wide as the area.
+    const std::vector<TemplateDisc> past{{0.375f, 0.5f, 0.5f}, {7.375f, 9.5f, 0.5f}};
+    EXPECT_EQ(planTemplate(past, letter).fit, TemplateFit::Centred);
+}
+
+TEST(TemplateFits, ACentredPageIsTheSinglePageMovedToTheMiddle) {
+    const auto discs = runDiscs(LayoutMode::Run1, 3);
+    const TemplatePlan plan = planTemplate(discs, letterLandscape);
+    ASSERT_EQ(plan.fit, TemplateFit::Centred);
+    const TemplatePage& page = plan.pages.at(0);
+    ASSERT_EQ(page.discs.size(), discs.size());
+    double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    for (size_t i = 0; i < discs.size(); ++i) {
+        const TemplateDisc& d = page.discs[i];
+        EXPECT_NEAR(d.x + page.origin.x, discs[i].x, placed) << i;
+        EXPECT_NEAR(d.y + page.origin.y, discs[i].y, placed) << i;
+        EXPECT_EQ(d.radius, discs[i].radius);
+        left = std::min(left, double(d.x) - d.radius);
+        right = std::max(right, double(d.x) + d.radius);
+        top = std::min(top, double(d.y) - d.radius);
+        bottom = std::max(bottom, double(d.y) + d.radius);
+    }
+    // Equal room on either side, within the area.
+    EXPECT_NEAR(left, letterLandscape.width - right, 1e-5);
+    EXPECT_NEAR(top, letterLandscape.height - bottom, 1e-5);
+    EXPECT_GT(left, 0);
+    EXPECT_GT(top, 0);
+    EXPECT_TRUE(page.texts.empty());
+    EXPECT_FALSE(page.testSquare);
+}
+
+TEST(TemplateFits, NotANumberIsBeyondAnyPage) {
+    const std::vector<TemplateDisc> discs{{4, 5.5f, 0.02f}, {NAN, 5.5f, 0.02f}};
+    EXPECT_EQ(planTemplate(discs, letter).fit, TemplateFit::BeyondAnyPage);
+    EXPECT_TRUE(planTemplate(discs, letter).pages.empty());
+}
+
+// ---- the grid of sheets -----------------------------------------------------
+
+// The cross centres of a page's lines, given in pairs: across, then down.
+std::vector<PagePoint> crossCentres(const std::vector<InchLine>& lines) {
+    std::vector<PagePoint> centres;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2)
+        centres.push_back({lines[i + 1].x1, lines[i].y1});
+    return centres;
+}
+
+InchRect boundsOf(const TemplateDisc& d) {
+    return {double(d.x) - d.radius, double(d.y) - d.radius, 2.0 * d.radius, 2.0 * d.radius};
+}
+
+InchRect boundsOf(const InchLine& l) {
+    return {std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::abs(l.x2 - l.x1),
+            std::abs(l.y2 - l.y1)};
+}
+
+// Where a page is inside the tile by more than a rounding error.
+bool wellInside(const InchRect& tile, const TemplateDisc& d, double x, double y) {
+    return x - d.radius > tile.left + placed && x + d.radius < tile.right() - placed &&
+           y - d.radius > tile.top + placed && y + d.radius < tile.bottom() - placed;
+}
+bool wellOutside(const InchRect& tile, const TemplateDisc& d, double x, double y) {
+    return x - d.radius < tile.left - placed || x + d.radius > tile.right() + placed ||
+           y - d.radius < tile.top - placed || y + d.radius > tile.bottom() + placed;
+}
+
+struct TiledCase {
+    const char* name;
+    std::function<std::vector<TemplateDisc>()> discs;
+    PrintableArea area;
+    bool everyNeighbourSharesAMark;
+};
+
+void PrintTo(const TiledCase& c, std::ostream* os) { *os << c.name; }
+
+class TiledTemplate : public ::testing::TestWithParam<TiledCase> {
+protected:
+    void SetUp() override {
+        discs = GetParam().discs();
+        plan = planTemplate(discs, GetParam().area);
+        ASSERT_EQ(plan.fit, TemplateFit::Tiled);
+        ASSERT_EQ(plan.pages.size(), size_t(plan.columns * plan.rows));
+    }
+    const TemplatePage& page(int row, int column) const {
+        return plan.pages.at(size_t((row - 1) * plan.columns + column - 1));
+    }
+
+    std::vector<TemplateDisc> discs;
+    TemplatePlan plan;
+};
+
+TEST_P(TiledTemplate, IsTheFewestOverlappingSheetsThatCoverIt) {
+    const PrintableArea& area = GetParam().area;
+    EXPECT_LE(plan.pagesNeeded, maxTemplatePages);
+    EXPECT_EQ(plan.pagesNeeded, plan.columns * plan.rows);
+    EXPECT_LE(plan.tile.right(), area.width);
+    EXPECT_LE(plan.tile.bottom(), area.height);
+    EXPECT_EQ(plan.overlap, 0.5);
+    EXPECT_NEAR(plan.columnStep, plan.tile.width - plan.overlap, 1e-12);
+    EXPECT_NEAR(plan.rowStep, plan.tile.height - plan.overlap, 1e-12);
+    // The grid covers the template, and one column or row fewer would not.
+    EXPECT_GE(plan.tile.width + (plan.columns - 1) * plan.columnStep, plan.width);
+    EXPECT_GE(plan.tile.height + (plan.rows - 1) * plan.rowStep, plan.height);
+    if (plan.columns > 1) {
+        EXPECT_LT(plan.tile.width + (plan.columns - 2) * plan.columnStep, plan.width);
+    }
+    if (plan.rows > 1) {
+        EXPECT_LT(plan.tile.height + (plan.rows - 2) * plan.rowStep, plan.height);
+    }
+
+    // Sheets in rows from the top, each row from the left, each where the
+    // steps it states put it.
+    const PagePoint first = plan.pages[0].origin;
+    for (int row = 1; row <= plan.rows; ++row) {
+        for (int column = 1; column <= plan.columns; ++column) {
+            const TemplatePage& p = page(row, column);
+            EXPECT_EQ(p.row, row);
+            EXPECT_EQ(p.column, column);
+            EXPECT_NEAR(p.origin.x, first.x + (column - 1) * plan.columnStep, 1e-9);
+            EXPECT_NEAR(p.origin.y, first.y + (row - 1) * plan.rowStep, 1e-9);
+        }
+    }
+}
+
+TEST_P(TiledTemplate, EveryDiscIsWholeOnEachSheetThatHoldsIt) {
+    std::vector<int> sheetsOfDisc(discs.size(), 0);
+    for (const TemplatePage& p : plan.pages) {
+        SCOPED_TRACE(testing::Message() << "row " << p.row << " column " << p.column);
+        // The sheet's discs are the template's, in table order, moved.
+        size_t next = 0;
+        for (const TemplateDisc& d : p.discs) {
+            EXPECT_GE(double(d.x) - d.radius, plan.tile.left - placed);
+            EXPECT_LE(double(d.x) + d.radius, plan.tile.right() + placed);
+            EXPECT_GE(double(d.y) - d.radius, plan.tile.top - placed);
+            EXPECT_LE(double(d.y) + d.radius, plan.tile.bottom() + placed);
+            while (next < discs.size() && !(std::abs(d.x + p.origin.x - discs[next].x) < placed &&
+                                            std::abs(d.y + p.origin.y - discs[next].y) < placed &&
+                                            d.radius == discs[next].radius)) {
+                ++next;
+            }
+            ASSERT_LT(next, discs.size()) << "a disc at (" << d.x << ", " << d.y
+                                          << ") that is not the template's, or out of order";
+            ++sheetsOfDisc[next++];
+        }
+        // And every template disc that the tile holds is there.
+        size_t held = 0, borderline = 0;
+        for (const TemplateDisc& d : discs) {
+            const double x = d.x - p.origin.x, y = d.y - p.origin.y;
+            held += wellInside(plan.tile, d, x, y);
+            borderline += !wellInside(plan.tile, d, x, y) && !wellOutside(plan.tile, d, x, y);
+        }
+        EXPECT_GE(p.discs.size(), held);
+        EXPECT_LE(p.discs.size(), held + borderline);
+    }
+    for (size_t i = 0; i < discs.size(); ++i)
+        EXPECT_GE(sheetsOfDisc[i], 1) << "disc " << i << " is on no sheet";
+}
+
+TEST_P(TiledTemplate, TextsSayWhereEachSheetGoesAndCoverNoDisc) {
+    const PrintableArea& area = GetParam().area;
+    const InchRect printable{0, 0, area.width, area.height};
+    for (size_t i = 0; i < plan.pages.size(); ++i) {
+        const TemplatePage& p = plan.pages[i];
+        ASSERT_FALSE(p.texts.empty());
+        const std::string where =
+            "Page " + std::to_string(i + 1) + " of " + std::to_string(plan.pages.size()) +
+            ": row " + std::to_string(p.row) + ", column " + std::to_string(p.column) + ".";
+        EXPECT_EQ(p.texts[0].text.rfind(where, 0), 0u) << p.texts[0].text;
+        for (const PageText& text : p.texts) {
+            EXPECT_TRUE(printable.contains(text.area)) << text.text;
+            EXPECT_GT(text.area.height, 0.1);
+            for (const TemplateDisc& d : p.discs)
+                EXPECT_FALSE(text.area.intersects(boundsOf(d))) << text.text;
+        }
+    }
+}
+
+TEST_P(TiledTemplate, PageOneAloneHasTheTestSquareInAFreePlace) {
+    const PrintableArea& area = GetParam().area;
+    const TemplatePage& first = plan.pages[0];
+    ASSERT_TRUE(first.testSquare);
+    const InchRect& square = *first.testSquare;
+    EXPECT_EQ(square.width, 1.0);
+    EXPECT_EQ(square.height, 1.0);
+    EXPECT_TRUE((InchRect{0, 0, area.width, area.height}.contains(square)));
+    for (const TemplateDisc& d : first.discs)
+        EXPECT_FALSE(square.intersects(boundsOf(d)));
+    for (const auto* lines : {&first.alignmentMarks, &first.centreCross}) {
+        for (const InchLine& l : *lines)
+            EXPECT_FALSE(square.intersects(boundsOf(l)));
+    }
+    for (size_t i = 1; i < plan.pages.size(); ++i)
+        EXPECT_FALSE(plan.pages[i].testSquare) << "page " << i + 1;
+}
+
+TEST_P(TiledTemplate, TheCentreCrossIsOnEachSheetThatHoldsTheCentre) {
+    int sheets = 0;
+    for (const TemplatePage& p : plan.pages) {
+        const double x = templateCentreX - p.origin.x, y = templateCentreY - p.origin.y;
+        const bool holds = x >= 0 && x <= plan.tile.width && y >= 0 && y <= plan.tile.height;
+        sheets += holds;
+        ASSERT_EQ(p.centreCross.size(), holds ? 2u : 0u);
+        if (!holds) continue;
+        const std::vector<PagePoint> at = crossCentres(p.centreCross);
+        EXPECT_NEAR(at[0].x, x, 1e-9);
+        EXPECT_NEAR(at[0].y, y, 1e-9);
+    }
+    EXPECT_GE(sheets, 1);
+}
+
+TEST_P(TiledTemplate, NeighboursShareTheirAlignmentMarks) {
+    // A mark's place on the single page, from each sheet that shows it.
+    for (const TemplatePage& p : plan.pages) {
+        for (const InchLine& l : p.alignmentMarks) {
+            EXPECT_TRUE(plan.tile.contains(boundsOf(l)));
+            for (const TemplateDisc& d : p.discs)
+                EXPECT_FALSE(boundsOf(l).intersects(boundsOf(d)));
+        }
+    }
+    const auto shown = [&](const TemplatePage& p) {
+        std::vector<PagePoint> marks = crossCentres(p.alignmentMarks);
+        for (PagePoint& m : marks)
+            m = {m.x + p.origin.x, m.y + p.origin.y};
+        return marks;
+    };
+    const auto shares = [&](const TemplatePage& a, const TemplatePage& b) {
+        int shared = 0;
+        for (const PagePoint& m : shown(a)) {
+            const double x = m.x - b.origin.x, y = m.y - b.origin.y;
+            const InchRect cross{x - 0.1, y - 0.1, 0.2, 0.2};
+            if (!plan.tile.contains(cross)) continue;
+            bool there = false;
+            for (const PagePoint& n : shown(b))
+                there = there || (std::abs(n.x - m.x) < 1e-9 && std::abs(n.y - m.y) < 1e-9);
+            EXPECT_TRUE(there) << "a mark of row " << a.row << " column " << a.column
+                               << " is missing on row " << b.row << " column " << b.column;
+            ++shared;
+        }
+        return shared;
+    };
+    for (int row = 1; row <= plan.rows; ++row) {
+        for (int column = 1; column <= plan.columns; ++column) {
+            const TemplatePage& p = page(row, column);
+            if (column < plan.columns) {
+                const TemplatePage& right = page(row, column + 1);
+                const int shared = shares(p, right) + shares(right, p);
+                if (GetParam().everyNeighbourSharesAMark) {
+                    EXPECT_GE(shared, 2);
+                }
+            }
+            if (row < plan.rows) {
+                const TemplatePage& below = page(row + 1, column);
+                const int shared = shares(p, below) + shares(below, p);
+                if (GetParam().everyNeighbourSharesAMark) {
+                    EXPECT_GE(shared, 2);
+                }
+            }
+        }
+    }
+}
+
+// A square grid of discs 0.3 in apart that fills two by two sheets of
+// letter paper exactly: page 1 has no free inch among its discs.
+std::vector<TemplateDisc> denseSquare() {
+    std::vector<TemplateDisc> discs;
+    for (int j = 0; j <= 62; ++j) {
+        for (int i = 0; i <= 50; ++i)
+            discs.push_back({float(0.05 + 0.3 * i), float(0.05 + 0.3 * j), 0.05f});
+    }
+    return discs;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, TiledTemplate,
+    ::testing::Values(TiledCase{"Radius6Run1OnLetter", [] { return runDiscs(LayoutMode::Run1, 6); },
+                                letter, true},
+                      TiledCase{"MirroredLatticeOnLetter",
+                                [] { return runDiscs(LayoutMode::Run5, -4.5, 0.1); }, letter, true},
+                      TiledCase{"Radius4Run1OnLetter", [] { return runDiscs(LayoutMode::Run1, 4); },
+                                letter, true},
+                      TiledCase{"Radius7Run3OnA4Landscape",
+                                [] { return runDiscs(LayoutMode::Run3, 7, 0.2); },
+                                PrintableArea{a4.height, a4.width}, false},
+                      // Run1 with 50 tiers fills all 5001 slots of the table.
+                      TiledCase{"FullTableRadius20OnLetter",
+                                [] { return runDiscs(LayoutMode::Run1, 20, 0.02, 50); }, letter,
+                                false},
+                      TiledCase{"DenseSquareOnLetter", denseSquare, letter, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TiledTemplate, ATestSquareWithoutRoomOnPageOneGoesUnderItsTile) {
+    const TemplatePlan plan = planTemplate(denseSquare(), letter);
+    ASSERT_EQ(plan.fit, TemplateFit::Tiled);
+    ASSERT_TRUE(plan.pages[0].testSquare);
+    // Every sheet keeps a strip tall enough for it under its tile.
+    EXPECT_GE(plan.pages[0].testSquare->top, plan.tile.bottom());
+    EXPECT_LE(plan.tile.height, letter.height - 1.3);
+    // Beside it on page 1, and at the same place on every other sheet, the
+    // text that says where the sheet goes.
+    for (const TemplatePage& p : plan.pages)
+        EXPECT_GE(p.texts[0].area.left, plan.pages[0].testSquare->right());
+}
+
+TEST(TiledTemplate, SheetsStateTheirStepsAndOverlap) {
+    const TemplatePlan plan = planTemplate(runDiscs(LayoutMode::Run1, 6), letter);
+    ASSERT_EQ(plan.pages.size(), 4u);
+    EXPECT_EQ(plan.pages[2].texts[0].text,
+              "Page 3 of 4: row 2, column 1. Sheets step 7.5 in across, 9.2 in down and overlap "
+              "0.5 in: line up their shared holes and + marks.");
+}
+
+}  // namespace
+}  // namespace holelayout::test
