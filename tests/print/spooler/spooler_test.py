@@ -23,9 +23,10 @@ template is drawn from, so disc i of Run1 lies at the printable corner plus
 (4 + X, 5.5 + Y) inches of drilling line i.
 
 Exit code 0: passed; 77: skipped because cupsd is not installed; else failed.
-The scheduler is stopped by its process id on every way out; the display,
-the bus and the program run in a process group of their own that is ended
-with it. A failed run keeps its scratch folder and says where it is.
+The scheduler is stopped by its process id on every way out; the bus and the
+program run in a process group of their own that is ended with it, and then
+the virtual display (tests/support/virtual_display.py) is stopped. A failed
+run keeps its scratch folder and says where it is.
 """
 
 import os
@@ -445,7 +446,7 @@ def outer_main(program, source_dir):
     if cupsd is None:
         skip("cupsd is not installed (Debian package cups)")
     missing = [tool for tool in ("lpadmin", "lpinfo", "lpstat", "cupsdisable", "cupsenable",
-                                 "cupsreject", "cupsaccept", "xvfb-run", "dbus-run-session",
+                                 "cupsreject", "cupsaccept", "Xvfb", "xauth", "dbus-run-session",
                                  "xdotool", "pdftocairo", "pdfinfo") if find_tool(tool) is None]
     if missing:
         log("FAIL: missing tools: " + ", ".join(missing))
@@ -461,6 +462,7 @@ def outer_main(program, source_dir):
     if not os.access(program, os.X_OK):
         log("FAIL: the program %s is not there or not executable" % program)
         return 1
+    from virtual_display import DisplayError, VirtualDisplay
 
     scratch = tempfile.mkdtemp(prefix="holelayout-spooler-")
     # The scheduler's filters run as lp and must reach the folders inside.
@@ -471,6 +473,7 @@ def outer_main(program, source_dir):
     cups_pdf_out = cups_pdf_folder()
     cups_pdf_existed = os.path.isdir(cups_pdf_out)
     cups_pdf_before = set(os.listdir(cups_pdf_out)) if cups_pdf_existed else set()
+    display = VirtualDisplay(scratch)
     group = None
     code = 1
 
@@ -508,9 +511,9 @@ def outer_main(program, source_dir):
             "HOLELAYOUT_CUPS_PDF_OUT": cups_pdf_out,
             "HOLELAYOUT_CUPS_PDF_SKIPPED": spooler.cups_pdf_skipped,
         })
-        command = ["xvfb-run", "-a", "-e", os.path.join(scratch, "xvfb.log"),
-                   "-s", "-screen 0 1280x1024x24 -nolisten tcp",
-                   "dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
+        display.start()
+        env.update(display.env())
+        command = ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
                    "--inner", scratch, program, source_dir]
         group = subprocess.Popen(command, env=env, cwd=scratch, start_new_session=True)
         try:
@@ -518,7 +521,7 @@ def outer_main(program, source_dir):
         except subprocess.TimeoutExpired:
             log("FAIL: the run did not end within %d s" % OUTER_LIMIT_S)
             code = 1
-    except Failure as failure:
+    except (Failure, DisplayError) as failure:
         log("FAIL: %s" % failure)
         code = 1
     finally:
@@ -535,6 +538,7 @@ def outer_main(program, source_dir):
                 os.killpg(group.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+        display.stop()
         tail = spooler.log_tail() if code != 0 and spooler.process is not None else ""
         spooler.stop()
         if tail:
@@ -573,7 +577,6 @@ def inner_main(scratch, program, source_dir):
     spooler.cups_pdf_skipped = os.environ["HOLELAYOUT_CUPS_PDF_SKIPPED"]
     golden = {name: golden_holes(source_dir, name + ".cnc") for name in ("run1", "run5")}
     use_call_timeout()
-    atspi_driver.wait_for_display(WAIT_S)
 
     def poll(what, probe):
         return atspi_driver.wait_for(what, probe, WAIT_S)
