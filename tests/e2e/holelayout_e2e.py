@@ -8,12 +8,13 @@ the accessibility bus (pyatspi).
 
     holelayout_e2e.py PROGRAM SOURCE_DIR
 
-Exit code 0: passed; 77: skipped (no xvfb-run or no pyatspi); else failed.
+Exit code 0: passed; 77: skipped (no Xvfb or no pyatspi); else failed.
 
-The outer run (this file without --inner) prepares a scratch home, starts
-`xvfb-run -a dbus-run-session -- <this file> --inner ...` in a process group
-of its own, and ends that whole group on every way out. The inner run starts
-the program once per test case and kills it after each case.
+The outer run (this file without --inner) prepares a scratch home, starts a
+virtual display of its own (tests/support/virtual_display.py) and
+`dbus-run-session -- <this file> --inner ...` on it in a process group of its
+own, and ends that whole group and then the display on every way out. The
+inner run starts the program once per test case and kills it after each case.
 """
 
 import argparse
@@ -92,8 +93,8 @@ def have_pyatspi():
 
 
 def outer_main(args):
-    if shutil.which("xvfb-run") is None:
-        skip("xvfb-run is not installed (Debian package xvfb)")
+    if shutil.which("Xvfb") is None:
+        skip("Xvfb is not installed (Debian package xvfb)")
     missing = have_pyatspi()
     if missing is not None:
         skip("pyatspi is not importable by %s (Debian package python3-pyatspi): %s"
@@ -105,6 +106,8 @@ def outer_main(args):
     if not os.access(args.program, os.X_OK):
         print("FAIL: the program %s is not there or not executable" % args.program)
         return 1
+
+    from virtual_display import DisplayError, VirtualDisplay
 
     scratch = tempfile.mkdtemp(prefix="holelayout-e2e-")
     home = os.path.join(scratch, "home")
@@ -135,51 +138,62 @@ def outer_main(args):
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         "QT_ACCESSIBILITY": "1",
     })
-
-    command = [
-        "xvfb-run", "-a", "-e", os.path.join(scratch, "xvfb.log"),
-        "-s", "-screen 0 1280x1024x24 -nolisten tcp",
-        "dbus-run-session", "--",
-        sys.executable, os.path.abspath(__file__), "--inner",
-        "--scratch", scratch, "--outer-pid", str(os.getpid()), args.program, args.source_dir,
-    ]
     print("scratch folder: " + scratch, flush=True)
-    group = subprocess.Popen(command, env=env, cwd=scratch, start_new_session=True)
 
-    def end_group():
-        # The display, the buses and the program all live in this one group.
-        try:
-            os.killpg(group.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            return
-        try:
-            group.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            pass
-        try:
-            os.killpg(group.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
+    display = VirtualDisplay(scratch)
+    group = None
 
     def on_signal(number, _frame):
-        end_group()
-        sys.exit(128 + number)
+        raise SystemExit(128 + number)
 
-    signal.signal(signal.SIGTERM, on_signal)
-    signal.signal(signal.SIGINT, on_signal)
-    signal.signal(signal.SIGHUP, on_signal)
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, on_signal)
+    code = 1
     try:
+        display.start()
+        env.update(display.env())
+        command = [
+            "dbus-run-session", "--",
+            sys.executable, os.path.abspath(__file__), "--inner",
+            "--scratch", scratch, "--outer-pid", str(os.getpid()), args.program, args.source_dir,
+        ]
+        group = subprocess.Popen(command, env=env, cwd=scratch, start_new_session=True)
         code = group.wait(timeout=OUTER_LIMIT_S)
+    except DisplayError as error:
+        print("FAIL: %s" % error, flush=True)
     except subprocess.TimeoutExpired:
         print("FAIL: the run did not end within %d s" % OUTER_LIMIT_S, flush=True)
-        code = 1
+    except SystemExit as leaving:
+        code = leaving.code
     finally:
-        end_group()
+        # A second signal must not cut the clean-up short.
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(number, signal.SIG_IGN)
+        if group is not None:
+            end_group(group)
+        display.stop()
     if code == 0:
         shutil.rmtree(scratch, ignore_errors=True)
     else:
         print("kept the scratch folder for inspection: " + scratch, flush=True)
     return code
+
+
+def end_group(group):
+    """Ends the bus, the inner run and the program: they all live in the
+    group, the display does not."""
+    try:
+        os.killpg(group.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        group.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        os.killpg(group.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 # ---------------------------------------------------------------------------
@@ -239,7 +253,6 @@ def inner_main(args):
     golden_run1 = os.path.join(args.source_dir, "tests", "golden", "run1.cnc")
     scratch = args.scratch
     use_call_timeout()
-    atspi_driver.wait_for_display(WAIT_S)
 
     class ProgramCase(unittest.TestCase):
         """Each case starts the program afresh, so every case begins from

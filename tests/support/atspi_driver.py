@@ -9,8 +9,6 @@ This module imports pyatspi at once: a script imports it only in its inner
 run, once it is inside the virtual display and the session bus.
 """
 
-import os
-import shutil
 import subprocess
 import time
 
@@ -28,22 +26,6 @@ MODAL_PRESS_TIMEOUT_MS = 300
 
 class WaitTimeout(AssertionError):
     pass
-
-
-def wait_for_display(timeout):
-    """Waits until the virtual display accepts X clients, so that a program
-    started on it does not race its server. Uses xdotool when installed."""
-    if shutil.which("xdotool") is None:
-        return
-
-    def answers():
-        try:
-            return subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, timeout=2).returncode == 0
-        except subprocess.TimeoutExpired:
-            return False
-
-    wait_for("the display %s to accept clients" % os.environ.get("DISPLAY"), answers, timeout)
 
 
 def use_call_timeout():
