@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <vector>
 
-#include "output/template_geometry.h"
+#include "output/template_plan.h"
+#include "platform/printable_paper.h"
 
 namespace holelayout {
 
@@ -45,9 +47,18 @@ public:
     // The print-setup form: printer, paper and orientation for later prints.
     virtual void printerSetup() = 0;
 
-    // Prints one page with one solid black disc per entry, in inches from
-    // the top-left corner of the printable area; false when printing failed.
-    virtual bool printTemplate(const std::vector<TemplateDisc>& discs) = 0;
+    // The paper that printing will use, with its printable area; nothing
+    // when there is no printer to print on.
+    virtual std::optional<PrintablePaper> printablePaper() = 0;
+
+    // A modal question with no icon and two buttons, printCaption and
+    // "Cancel"; true when the user chose to print.
+    virtual bool askToPrint(const QString& text, const QString& printCaption) = 0;
+
+    // Prints the sheets as one document, in order, each drawn in inches
+    // from the top-left corner of the printable area; false when printing
+    // failed.
+    virtual bool printTemplate(const std::vector<TemplatePage>& pages) = 0;
 };
 
 }  // namespace holelayout

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/safe_file_writer.h"
 
@@ -54,8 +55,25 @@ FileWriteResult QtPlatformServices::writeFile(const QString& path, const QByteAr
 
 void QtPlatformServices::printerSetup() { printer_.setup(parent_); }
 
-bool QtPlatformServices::printTemplate(const std::vector<TemplateDisc>& discs) {
-    return printer_.print(discs);
+std::optional<PrintablePaper> QtPlatformServices::printablePaper() { return printer_.paper(); }
+
+bool QtPlatformServices::askToPrint(const QString& text, const QString& printCaption) {
+    QMessageBox box(parent_);
+    box.setWindowTitle(applicationTitle());
+    box.setIcon(QMessageBox::NoIcon);
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* print = box.addButton(printCaption, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setText(QStringLiteral("Cancel"));
+    box.setDefaultButton(print);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == print;
+}
+
+bool QtPlatformServices::printTemplate(const std::vector<TemplatePage>& pages) {
+    return printer_.print(pages);
 }
 
 }  // namespace holelayout

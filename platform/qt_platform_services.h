@@ -22,7 +22,9 @@ public:
     QString saveFileName(const SaveDialogRequest& request) override;
     FileWriteResult writeFile(const QString& path, const QByteArray& bytes) override;
     void printerSetup() override;
-    bool printTemplate(const std::vector<TemplateDisc>& discs) override;
+    std::optional<PrintablePaper> printablePaper() override;
+    bool askToPrint(const QString& text, const QString& printCaption) override;
+    bool printTemplate(const std::vector<TemplatePage>& pages) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -10,22 +10,9 @@
 #include "platform/printer_setup_dialog.h"
 #include "platform/printer_spooler.h"
 #include "platform/safe_file_writer.h"
+#include "platform/template_painting.h"
 
 namespace holelayout {
-
-void paintTemplateDiscs(QPainter& painter, const std::vector<TemplateDisc>& discs,
-                        double dotsPerInch) {
-    painter.save();
-    painter.scale(dotsPerInch, dotsPerInch);  // inches from here on, y downward
-    QPen outline(Qt::black, 0);               // the thinnest line the device draws
-    outline.setCosmetic(true);
-    painter.setPen(outline);
-    painter.setBrush(QBrush(Qt::black, Qt::SolidPattern));
-    for (const TemplateDisc& disc : discs) {
-        painter.drawEllipse(QPointF(disc.x, disc.y), disc.radius, disc.radius);
-    }
-    painter.restore();
-}
 
 PrinterChoice TemplatePrinter::choice() const { return chosen_ ? *chosen_ : systemDefaultChoice(); }
 
@@ -42,22 +29,51 @@ bool isCompletePdf(const QByteArray& bytes) {
     return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
 }
 
+bool toPdfFile(const PrinterChoice& choice) {
+    return choice.destination == PrinterChoice::Destination::PdfFile;
+}
+
+// Whether the choice names a destination at all: a queue that the system
+// still has, or a file.
+bool destinationKnown(const PrinterChoice& choice) {
+    if (toPdfFile(choice)) return !choice.pdfPath.isEmpty();
+    return !choice.printerName.isEmpty() && !QPrinterInfo::printerInfo(choice.printerName).isNull();
+}
+
 }  // namespace
 
-PrintOutcome TemplatePrinter::printPage(const std::vector<TemplateDisc>& discs) {
+std::optional<PrintablePaper> TemplatePrinter::paper() const {
     const PrinterChoice target = choice();
-    const bool toFile = target.destination == PrinterChoice::Destination::PdfFile;
+    if (!destinationKnown(target)) return std::nullopt;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!applyPrinterChoice(target, printer)) return std::nullopt;
+    if (!toPdfFile(target) && printer.outputFormat() != QPrinter::NativeFormat) return std::nullopt;
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF sheet = layout.fullRect(QPageLayout::Point).size();
+    const QMarginsF margins = layout.margins(QPageLayout::Point);
+    PrintablePaper paper;
+    paper.name = layout.pageSize().name();
+    paper.orientation = layout.orientation();
+    paper.area = {(sheet.width() - margins.left() - margins.right()) / 72,
+                  (sheet.height() - margins.top() - margins.bottom()) / 72};
+    return paper;
+}
+
+PrintOutcome TemplatePrinter::printPage(const std::vector<TemplateDisc>& discs) {
+    TemplatePage page;
+    page.discs = discs;
+    return printPages({page});
+}
+
+PrintOutcome TemplatePrinter::printPages(const std::vector<TemplatePage>& pages) {
+    const PrinterChoice target = choice();
+    const bool toFile = toPdfFile(target);
 
     // Everything the spooler could refuse is asked before the document
     // starts: once begun, Qt's printer can no longer be stopped (its abort
-    // does nothing) and ending the painter sends the page.
-    if (!toFile) {
-        if (target.printerName.isEmpty() ||
-            QPrinterInfo::printerInfo(target.printerName).isNull()) {
-            return PrintOutcome::NoPrinter;
-        }
-    } else if (target.pdfPath.isEmpty()) {
-        return PrintOutcome::FileNotWritten;
+    // does nothing) and ending the painter sends the pages.
+    if (!destinationKnown(target)) {
+        return toFile ? PrintOutcome::FileNotWritten : PrintOutcome::NoPrinter;
     }
 
     QPrinter printer(QPrinter::HighResolution);
@@ -91,11 +107,20 @@ PrintOutcome TemplatePrinter::printPage(const std::vector<TemplateDisc>& discs) 
         return PrintOutcome::BeginFailed;
     }
     const double dotsPerInch = printer.resolution();
-    painter.translate(printableOrigin(printer) * (dotsPerInch / 72.0));
-    paintTemplateDiscs(painter, discs, dotsPerInch);
-    if (!painter.isActive() || printer.printerState() == QPrinter::Error) {
-        printer.abort();
-        return PrintOutcome::PaintFailed;
+    const QPointF printableCorner = printableOrigin(printer) * (dotsPerInch / 72.0);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) {
+            printer.abort();
+            return PrintOutcome::PaintFailed;
+        }
+        painter.save();
+        painter.translate(printableCorner);
+        paintTemplatePage(painter, pages[i], dotsPerInch);
+        painter.restore();
+        if (!painter.isActive() || printer.printerState() == QPrinter::Error) {
+            printer.abort();
+            return PrintOutcome::PaintFailed;
+        }
     }
     if (!painter.end()) {
         printer.abort();

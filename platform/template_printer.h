@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "output/template_geometry.h"
+#include "output/template_plan.h"
+#include "platform/printable_paper.h"
 #include "platform/printer_choice.h"
 
-class QPainter;
 class QWidget;
 
 namespace holelayout {
@@ -24,25 +24,26 @@ enum class PrintOutcome {
     FileNotWritten,  // the PDF file could not be written in full
 };
 
-// Paints one solid black disc per entry, in table order, each a vector
-// ellipse with the thinnest black outline; the painter's unit is one device
-// pixel of a page of dotsPerInch, with the origin at the printable corner.
-void paintTemplateDiscs(QPainter& painter, const std::vector<TemplateDisc>& discs,
-                        double dotsPerInch);
-
 // The printer of the paper template and the setup choice that later prints
 // use. Until a choice is made each print goes to the system's default
 // printer on its default paper.
 class TemplatePrinter {
 public:
-    // One page, one vector disc per entry; false on any failure.
-    bool print(const std::vector<TemplateDisc>& discs) {
-        return printPage(discs) == PrintOutcome::Printed;
+    // The paper of the choice the next print uses; nothing when there is no
+    // printer to print on or the printer cannot take the choice.
+    std::optional<PrintablePaper> paper() const;
+
+    // One document of the sheets given, in order; false on any failure.
+    bool print(const std::vector<TemplatePage>& pages) {
+        return printPages(pages) == PrintOutcome::Printed;
     }
 
     // The same, telling how it ended. Whatever the spooler could refuse is
     // asked before the document starts, so that a failure leaves no partial
     // page behind; a PDF file is replaced only once it is complete.
+    PrintOutcome printPages(const std::vector<TemplatePage>& pages);
+
+    // One page with one vector disc per entry, placed as given.
     PrintOutcome printPage(const std::vector<TemplateDisc>& discs);
 
     // The setup form; Cancel changes nothing.

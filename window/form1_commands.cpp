@@ -7,9 +7,11 @@
 #include "design/number_text.h"
 #include "output/nc_program.h"
 #include "output/template_geometry.h"
+#include "output/template_plan.h"
 #include "window/drawing_area.h"
 #include "window/form1.h"
 #include "window/information_text.h"
+#include "window/print_texts.h"
 #include "window/window_layout_sink.h"
 
 namespace holelayout {
@@ -147,9 +149,33 @@ void Form1::mnusave() {
 }
 
 void Form1::mnudump() {
-    if (!platform_.printTemplate(templateDiscs(state_))) {
-        platform_.messageBox(QStringLiteral("Printer Error, Check Printer"));
+    const QString printerError = QStringLiteral("Printer Error, Check Printer");
+    const std::optional<PrintablePaper> paper = platform_.printablePaper();
+    if (!paper) {
+        platform_.messageBox(printerError);
+        return;
     }
+    const TemplatePlan plan = planTemplate(templateDiscs(state_), paper->area);
+    switch (plan.fit) {
+        case TemplateFit::AsPlaced:
+        case TemplateFit::Centred:
+            break;
+        case TemplateFit::Tiled:
+            if (!platform_.askToPrint(tiledPrintQuestion(plan, *paper), tiledPrintCaption(plan))) {
+                return;
+            }
+            break;
+        case TemplateFit::TooManyPages:
+            platform_.messageBox(tooManyPagesText(plan, *paper));
+            return;
+        case TemplateFit::PaperTooSmall:
+            platform_.messageBox(paperTooSmallText(*paper));
+            return;
+        case TemplateFit::BeyondAnyPage:
+            platform_.messageBox(beyondAnyPageText(numberShown(state_.rad)));
+            return;
+    }
+    if (!platform_.printTemplate(plan.pages)) platform_.messageBox(printerError);
 }
 
 void Form1::mnusetpr() { platform_.printerSetup(); }

@@ -25,6 +25,7 @@
 #include "design/layout_modes.h"
 #include "design/layout_sink.h"
 #include "output/template_geometry.h"
+#include "platform/template_painting.h"
 #include "platform/template_printer.h"
 
 namespace holelayout {

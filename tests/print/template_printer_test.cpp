@@ -195,8 +195,9 @@ TEST(PrintFailure, WithoutAnyPrinterNothingPrints) {
     EXPECT_TRUE(printer.choice().printerName.isEmpty());
     const auto state = defaultsAfter(LayoutMode::Run1);
     EXPECT_EQ(printer.printPage(templateDiscs(*state)), PrintOutcome::NoPrinter);
-    EXPECT_FALSE(printer.print(templateDiscs(*state)));
+    EXPECT_FALSE(printer.print(planTemplate(templateDiscs(*state), {8, 10}).pages));
     EXPECT_FALSE(printer.print({}));
+    EXPECT_FALSE(printer.paper());
 }
 
 TEST(PrintFailure, APrinterThatIsGoneDoesNotPrint) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/platform_services.h"
@@ -28,11 +29,17 @@ public:
         FileWriteResult result;
     };
 
-    // Answers, consumed in order; an unscripted input box or save dialog is
-    // answered as if cancelled and counted as unexpected.
+    // Answers, consumed in order. An unscripted input box, save dialog or
+    // print question is answered as if cancelled, an unscripted print
+    // succeeds; each is counted as unexpected.
     std::deque<QString> inputAnswers;
     std::deque<QString> saveAnswers;
     std::deque<bool> printAnswers;
+    std::deque<bool> printQuestionAnswers;
+
+    // The paper the printer reports; nothing stands for no printer at all.
+    std::optional<PrintablePaper> paper =
+        PrintablePaper{QStringLiteral("Letter"), QPageLayout::Portrait, {8, 10}};
 
     // Called with every message as it is shown, while the command that shows
     // it is still running.
@@ -43,7 +50,13 @@ public:
     std::vector<Message> messages;
     std::vector<SaveDialogRequest> saveRequests;
     std::vector<Write> writes;
-    std::vector<std::vector<TemplateDisc>> printedPages;
+    struct PrintQuestion {
+        QString text;
+        QString printCaption;
+    };
+    std::vector<PrintQuestion> printQuestions;
+    std::vector<std::vector<TemplatePage>> printedDocuments;
+    int paperQueries = 0;
     int printerSetups = 0;
     int unexpectedCalls = 0;
 
@@ -70,8 +83,18 @@ public:
 
     void printerSetup() override { ++printerSetups; }
 
-    bool printTemplate(const std::vector<TemplateDisc>& discs) override {
-        printedPages.push_back(discs);
+    std::optional<PrintablePaper> printablePaper() override {
+        ++paperQueries;
+        return paper;
+    }
+
+    bool askToPrint(const QString& text, const QString& printCaption) override {
+        printQuestions.push_back({text, printCaption});
+        return next(printQuestionAnswers, false);
+    }
+
+    bool printTemplate(const std::vector<TemplatePage>& pages) override {
+        printedDocuments.push_back(pages);
         return next(printAnswers, true);
     }
 
@@ -89,7 +112,9 @@ public:
         messages.clear();
         saveRequests.clear();
         writes.clear();
-        printedPages.clear();
+        printQuestions.clear();
+        printedDocuments.clear();
+        paperQueries = 0;
         printerSetups = 0;
         unexpectedCalls = 0;
     }
