@@ -85,18 +85,20 @@ QString styleValue(const QString& style, const QString& key) {
     return QString();
 }
 
-// An element's fill, without spaces: from its style (older cairo writes
-// style="fill:rgb(0%,0%,0%);..."), else from its fill attribute (cairo 1.18
-// writes fill="rgb(0%, 0%, 0%)"), else inherited from its parent. Unlike
-// SVG, where the initial fill is black, no fill at all counts as unfilled:
-// cairo names every fill, and so no outline is taken for a disc.
-QString fillOf(const QXmlStreamAttributes& attributes, const QString& inherited) {
-    QString fill =
-        styleValue(attributes.value(QStringLiteral("style")).toString(), QStringLiteral("fill"));
-    if (fill.isEmpty()) fill = attributes.value(QStringLiteral("fill")).toString();
-    if (fill.isEmpty()) return inherited;
-    return fill.remove(QLatin1Char(' '));
+// An element's fill or stroke, without spaces: from its style (older cairo
+// writes style="fill:rgb(0%,0%,0%);..."), else from its attribute (cairo
+// 1.18 writes fill="rgb(0%, 0%, 0%)"), else inherited from its parent.
+// Unlike SVG, where the initial fill is black, no fill at all counts as
+// unfilled: cairo names every fill, and so no outline is taken for a disc.
+QString paintOf(const QXmlStreamAttributes& attributes, const QString& property,
+                const QString& inherited) {
+    QString paint = styleValue(attributes.value(QStringLiteral("style")).toString(), property);
+    if (paint.isEmpty()) paint = attributes.value(property).toString();
+    if (paint.isEmpty()) return inherited;
+    return paint.remove(QLatin1Char(' '));
 }
+
+bool painted(const QString& paint) { return !paint.isEmpty() && paint != QStringLiteral("none"); }
 
 }  // namespace
 
@@ -104,6 +106,7 @@ void readSvgPage(const QByteArray& svg, PdfReading& reading) {
     QXmlStreamReader xml(svg);
     std::vector<QTransform> transforms{QTransform()};
     std::vector<QString> fills{QString()};
+    std::vector<QString> strokes{QString()};
     int hidden = 0;  // depth inside definitions, clip paths and masks
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -113,7 +116,8 @@ void readSvgPage(const QByteArray& svg, PdfReading& reading) {
             const QTransform own =
                 parseTransform(attributes.value(QStringLiteral("transform")).toString());
             transforms.push_back(own * transforms.back());
-            fills.push_back(fillOf(attributes, fills.back()));
+            fills.push_back(paintOf(attributes, QStringLiteral("fill"), fills.back()));
+            strokes.push_back(paintOf(attributes, QStringLiteral("stroke"), strokes.back()));
             if (name == QStringLiteral("defs") || name == QStringLiteral("clipPath") ||
                 name == QStringLiteral("mask") || name == QStringLiteral("pattern") ||
                 name == QStringLiteral("symbol")) {
@@ -121,7 +125,7 @@ void readSvgPage(const QByteArray& svg, PdfReading& reading) {
             }
             if (hidden > 0 || name != QStringLiteral("path")) continue;
             const QString& fill = fills.back();
-            if (fill.isEmpty() || fill == QStringLiteral("none")) continue;
+            if (!painted(fill) && !painted(strokes.back())) continue;
 
             double left = std::numeric_limits<double>::max(), top = left;
             double right = std::numeric_limits<double>::lowest(), bottom = right;
@@ -134,6 +138,10 @@ void readSvgPage(const QByteArray& svg, PdfReading& reading) {
                 bottom = std::max(bottom, page.y());
             }
             if (left > right) continue;
+            if (!painted(fill)) {
+                reading.strokes.push_back({left / 72, top / 72, right / 72, bottom / 72});
+                continue;
+            }
             const QString black = QStringLiteral("rgb(0%,0%,0%)");
             reading.discs.push_back({(left + right) / 2 / 72, (top + bottom) / 2 / 72,
                                      (right - left) / 2 / 72, (bottom - top) / 2 / 72,
@@ -147,12 +155,13 @@ void readSvgPage(const QByteArray& svg, PdfReading& reading) {
             }
             transforms.pop_back();
             fills.pop_back();
+            strokes.pop_back();
         }
     }
     if (xml.hasError()) reading.error = QStringLiteral("unreadable SVG: ") + xml.errorString();
 }
 
-PdfReading readPdf(const QString& path) {
+PdfReading readPdf(const QString& path, int page) {
     PdfReading reading;
     QByteArray info;
     if (!runTool(QStringLiteral("pdfinfo"), {path}, info, reading.error)) return reading;
@@ -164,14 +173,23 @@ PdfReading readPdf(const QString& path) {
             if (v.size() >= 2) reading.pageSizePoints = QSizeF(v[0], v[1]);
         }
     }
+    const QString number = QString::number(page);
     QByteArray svg;
     if (!runTool(QStringLiteral("pdftocairo"),
-                 {QStringLiteral("-svg"), QStringLiteral("-f"), QStringLiteral("1"),
-                  QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")},
+                 {QStringLiteral("-svg"), QStringLiteral("-f"), number, QStringLiteral("-l"),
+                  number, path, QStringLiteral("-")},
                  svg, reading.error)) {
         return reading;
     }
     readSvgPage(svg, reading);
+    QByteArray text;
+    if (!runTool(
+            QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), number, QStringLiteral("-l"), number, path, QStringLiteral("-")},
+            text, reading.error)) {
+        return reading;
+    }
+    reading.text = QString::fromUtf8(text);
     return reading;
 }
 

@@ -17,20 +17,33 @@ struct MeasuredDisc {
     bool black = false;  // filled with pure black
 };
 
+// One outline drawn without a fill (a line, a cross arm, a square), by the
+// box around it, in inches from the top-left corner of the sheet.
+struct MeasuredStroke {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
 // What a PDF file holds, read back by poppler's tools: pdfinfo for the page
-// count and size, pdftocairo's SVG of the first page for the filled shapes
-// in drawing order. error says why nothing could be read.
+// count and size, pdftocairo's SVG of one page for the filled shapes in
+// drawing order and the unfilled outlines, pdftotext for its words. error
+// says why nothing could be read.
 struct PdfReading {
     int pages = 0;
     QSizeF pageSizePoints;
     std::vector<MeasuredDisc> discs;
+    std::vector<MeasuredStroke> strokes;
+    QString text;
     QString error;
 };
 
-PdfReading readPdf(const QString& path);
+// Page `page` of the file, 1 first.
+PdfReading readPdf(const QString& path, int page = 1);
 
-// The filled shapes of pdftocairo's SVG of a page, added to reading.discs;
-// an unreadable SVG sets reading.error.
+// The filled shapes and the unfilled outlines of pdftocairo's SVG of a
+// page, added to reading; an unreadable SVG sets reading.error.
 void readSvgPage(const QByteArray& svg, PdfReading& reading);
 
 }  // namespace holelayout::testing

@@ -45,7 +45,7 @@ void PrintTo(const SvgDialect& dialect, std::ostream* out) { *out << dialect.nam
 
 class SvgPage : public ::testing::TestWithParam<SvgDialect> {};
 
-TEST_P(SvgPage, FindsTheBlackDiscAndTheRedSquareButNoClipPath) {
+TEST_P(SvgPage, FindsTheBlackDiscTheRedSquareAndTheLineButNoClipPath) {
     PdfReading reading;
     readSvgPage(GetParam().svg, reading);
     ASSERT_TRUE(reading.error.isEmpty()) << reading.error.toStdString();
@@ -63,6 +63,13 @@ TEST_P(SvgPage, FindsTheBlackDiscAndTheRedSquareButNoClipPath) {
     EXPECT_NEAR(square.y, 0.25, 1e-9);
     EXPECT_NEAR(square.halfWidth, 0.125, 1e-9);
     EXPECT_FALSE(square.black);
+
+    // The unfilled line is an outline, not a disc.
+    ASSERT_EQ(reading.strokes.size(), 1u);
+    EXPECT_NEAR(reading.strokes[0].left, 0, 1e-9);
+    EXPECT_NEAR(reading.strokes[0].top, 0, 1e-9);
+    EXPECT_NEAR(reading.strokes[0].right, 10 / 72.0, 1e-9);
+    EXPECT_NEAR(reading.strokes[0].bottom, 10 / 72.0, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(CairoReleases, SvgPage,

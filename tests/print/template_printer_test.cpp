@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "output/template_geometry.h"
+#include "output/template_plan.h"
 #include "platform/printer_choice.h"
 #include "platform/template_printer.h"
 #include "tests/print/pdf_reading.h"
@@ -183,6 +184,149 @@ TEST(PrintedTemplate, AFullTableIsOneSmallPdfPage) {
     EXPECT_EQ(page.pages, 1);
     expectDiscsAt(page, discs);
     EXPECT_LT(QFileInfo(path).size(), 1000000);
+}
+
+// ---- larger than the paper -------------------------------------------------
+
+// The design of a run at another radius and hole size.
+std::unique_ptr<DesignState> designAt(LayoutMode mode, double rad, double holeSize = 0.02,
+                                      double tiers = 10) {
+    auto state = defaultsWithoutRun();
+    state->rad = rad;
+    state->tiers = tiers;
+    state->siz = HoleSize{std::to_string(holeSize), holeSize};
+    NullLayoutSink sink;
+    runLayout(mode, *state, sink);
+    return state;
+}
+
+// The plan for the paper the printer reports for the choice.
+TemplatePlan planFor(const std::vector<TemplateDisc>& discs, const PrinterChoice& choice) {
+    TemplatePrinter printer;
+    printer.setChoice(choice);
+    const auto paper = printer.paper();
+    EXPECT_TRUE(paper);
+    return paper ? planTemplate(discs, paper->area) : TemplatePlan{};
+}
+
+struct SheetsCase {
+    const char* name;
+    std::function<std::unique_ptr<DesignState>()> design;
+    QPageSize::PageSizeId paper;
+    QPageLayout::Orientation orientation;
+    size_t pages;
+};
+
+void PrintTo(const SheetsCase& c, std::ostream* out) { *out << c.name; }
+
+class PrintedSheets : public ::testing::TestWithParam<SheetsCase> {};
+
+TEST_P(PrintedSheets, OneDocumentWhosePagesHoldTheirSheetsAndSayWhereTheyGo) {
+    const SheetsCase& c = GetParam();
+    const QTemporaryDir dir;
+    const PrinterChoice choice = pdfChoice(dir.filePath("sheets.pdf"), c.paper, c.orientation);
+    const auto discs = templateDiscs(*c.design());
+    const TemplatePlan plan = planFor(discs, choice);
+    ASSERT_EQ(plan.fit, TemplateFit::Tiled);
+    ASSERT_EQ(plan.pages.size(), c.pages);
+
+    TemplatePrinter printer;
+    printer.setChoice(choice);
+    ASSERT_EQ(printer.printPages(plan.pages), PrintOutcome::Printed);
+
+    const QSizeF sheet = QPageSize(c.paper).size(QPageSize::Point);
+    const bool sideways = c.orientation == QPageLayout::Landscape;
+    std::vector<int> sheetsOfDisc(discs.size(), 0);
+    for (size_t i = 0; i < plan.pages.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "page " << i + 1);
+        const TemplatePage& expected = plan.pages[i];
+        const PdfReading page = readPdf(choice.pdfPath, int(i + 1));
+        ASSERT_TRUE(page.error.isEmpty()) << page.error.toStdString();
+        EXPECT_EQ(page.pages, int(plan.pages.size()));
+        EXPECT_NEAR(page.pageSizePoints.width(), sideways ? sheet.height() : sheet.width(), 0.5);
+        EXPECT_NEAR(page.pageSizePoints.height(), sideways ? sheet.width() : sheet.height(), 0.5);
+        // Nothing but the discs is filled.
+        expectDiscsAt(page, expected.discs);
+        const QString where = QStringLiteral("Page %1 of %2: row %3, column %4.")
+                                  .arg(i + 1)
+                                  .arg(plan.pages.size())
+                                  .arg(expected.row)
+                                  .arg(expected.column);
+        EXPECT_TRUE(page.text.simplified().contains(where)) << page.text.toStdString();
+        // Every mark and the test square is an outline, where the plan has it.
+        const size_t lines = expected.alignmentMarks.size() + expected.centreCross.size();
+        ASSERT_EQ(page.strokes.size(), lines + (expected.testSquare ? 1 : 0));
+        if (expected.testSquare) {
+            const MeasuredStroke& square = page.strokes.back();
+            EXPECT_NEAR(square.right - square.left, 1.0, tolerance);
+            EXPECT_NEAR(square.bottom - square.top, 1.0, tolerance);
+            EXPECT_NEAR(square.left, expected.testSquare->left, tolerance);
+            EXPECT_NEAR(square.top, expected.testSquare->top, tolerance);
+            EXPECT_TRUE(page.text.contains(QStringLiteral("Test square")));
+        }
+        // Back on the single page, each disc is one of the template's.
+        for (const MeasuredDisc& d : page.discs) {
+            const double x = d.x + expected.origin.x, y = d.y + expected.origin.y;
+            bool found = false;
+            for (size_t k = 0; k < discs.size() && !found; ++k) {
+                if (std::abs(discs[k].x - x) < tolerance && std::abs(discs[k].y - y) < tolerance) {
+                    ++sheetsOfDisc[k];
+                    found = true;
+                }
+            }
+            EXPECT_TRUE(found) << "a disc at (" << d.x << ", " << d.y << ") in";
+        }
+    }
+    for (size_t k = 0; k < discs.size(); ++k)
+        EXPECT_GE(sheetsOfDisc[k], 1) << "disc " << k << " is on no page";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, PrintedSheets,
+    ::testing::Values(SheetsCase{"Radius6Run1OnLetter",
+                                 [] { return designAt(LayoutMode::Run1, 6); }, QPageSize::Letter,
+                                 QPageLayout::Portrait, 4},
+                      SheetsCase{"MirroredLatticeOnA4Landscape",
+                                 [] { return designAt(LayoutMode::Run5, -4.5, 0.1); },
+                                 QPageSize::A4, QPageLayout::Landscape, 2},
+                      SheetsCase{"FullTableRadius20OnLetter",
+                                 [] { return designAt(LayoutMode::Run1, 20, 0.02, 50); },
+                                 QPageSize::Letter, QPageLayout::Portrait, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintedTemplate, ASmallEnoughTemplateIsCentredOnItsOnePage) {
+    // 8.52 in down from the top of an 8.27 in high sheet, 6.04 in across.
+    const QTemporaryDir dir;
+    const PrinterChoice choice =
+        pdfChoice(dir.filePath("centred.pdf"), QPageSize::A4, QPageLayout::Landscape);
+    const auto discs = templateDiscs(*designAt(LayoutMode::Run1, 3));
+    const TemplatePlan plan = planFor(discs, choice);
+    ASSERT_EQ(plan.fit, TemplateFit::Centred);
+
+    TemplatePrinter printer;
+    printer.setChoice(choice);
+    ASSERT_EQ(printer.printPages(plan.pages), PrintOutcome::Printed);
+    const PdfReading page = readPdf(choice.pdfPath);
+    EXPECT_EQ(page.pages, 1);
+    expectDiscsAt(page, plan.pages[0].discs);
+    EXPECT_TRUE(page.strokes.empty());
+    EXPECT_TRUE(page.text.trimmed().isEmpty());
+    // The centre hole, last, in the middle of the sheet.
+    const QSizeF sheet = QPageSize(QPageSize::A4).size(QPageSize::Point) / 72;
+    EXPECT_NEAR(page.discs.back().x, sheet.height() / 2, tolerance);
+    EXPECT_NEAR(page.discs.back().y, sheet.width() / 2, 0.005);
+}
+
+TEST(PrintedTemplate, ThePaperIsTheChoicesPrintableArea) {
+    TemplatePrinter printer;
+    printer.setChoice(pdfChoice("/tmp/somewhere/t.pdf", QPageSize::A4, QPageLayout::Landscape));
+    const auto paper = printer.paper();
+    ASSERT_TRUE(paper);
+    EXPECT_EQ(paper->name, QPageSize(QPageSize::A4).name());
+    EXPECT_EQ(paper->orientation, QPageLayout::Landscape);
+    // A PDF file prints to the edge of the sheet.
+    EXPECT_NEAR(paper->area.width, 842 / 72.0, 1e-9);
+    EXPECT_NEAR(paper->area.height, 595 / 72.0, 1e-9);
 }
 
 // ---- failures --------------------------------------------------------------
