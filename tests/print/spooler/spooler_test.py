@@ -20,7 +20,10 @@ keys typed by xdotool. Every printed page is read back with pdftocairo and
 each disc is measured against the hole table of the golden NC programs in
 SOURCE_DIR/tests/golden: the NC file holds the three-decimal inch values the
 template is drawn from, so disc i of Run1 lies at the printable corner plus
-(4 + X, 5.5 + Y) inches of drilling line i.
+(4 + X, 5.5 + Y) inches of drilling line i. A template larger than the paper
+is checked against the NC program the program itself writes for it: its
+pages, read with pdftotext too, are laid where each says it goes, and the
+sheets put together must be that template.
 
 Exit code 0: passed; 77: skipped because cupsd is not installed; else failed.
 The scheduler is stopped by its process id on every way out; the bus and the
@@ -151,39 +154,53 @@ def on_curve_points(d):
     return points
 
 
-def filled_shapes(svg_text):
-    """(centre x, centre y, half width, half height, fill) in points from the
-    top-left corner of the page, for every filled path in drawing order."""
+def page_shapes(svg_text):
+    """What a page of pdftocairo's SVG draws, in points from the top-left
+    corner of the page: (centre x, centre y, half width, half height, fill)
+    of every filled path in drawing order, and (left, top, right, bottom) of
+    every outline drawn without a fill (lines, crosses, squares)."""
     root = ElementTree.fromstring(svg_text)
-    shapes = []
+    shapes, outlines = [], []
     hidden_tags = {"defs", "clipPath", "mask", "pattern", "symbol"}
 
-    def walk(element, matrix, inherited_fill):
+    def walk(element, matrix, inherited_fill, inherited_stroke):
         tag = element.tag.split("}")[-1]
         if tag in hidden_tags:
             return
         matrix = multiply(matrix, parse_transform(element.get("transform")))
         # Older cairo writes style="fill:...", cairo 1.18 a fill attribute;
-        # without either the element has its parent's fill.
+        # without either the element has its parent's fill. Strokes alike.
         style = dict((key.strip(), value) for key, value in
                      (part.split(":", 1) for part in (element.get("style") or "").split(";")
                       if ":" in part))
-        fill = (style.get("fill") or element.get("fill") or "").replace(" ", "") or inherited_fill
-        if tag == "path":
-            if fill and fill != "none":
-                a, b, c, d, e, f = matrix
-                xs, ys = [], []
-                for x, y in on_curve_points(element.get("d", "")):
-                    xs.append(a * x + c * y + e)
-                    ys.append(b * x + d * y + f)
-                if xs:
-                    shapes.append(((min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2,
-                                   (max(xs) - min(xs)) / 2, (max(ys) - min(ys)) / 2, fill))
-        for child in element:
-            walk(child, matrix, fill)
 
-    walk(root, IDENTITY, "")
-    return shapes
+        def paint(name, inherited):
+            return (style.get(name) or element.get(name) or "").replace(" ", "") or inherited
+
+        fill = paint("fill", inherited_fill)
+        stroke = paint("stroke", inherited_stroke)
+        filled = fill and fill != "none"
+        stroked = stroke and stroke != "none"
+        if tag == "path" and (filled or stroked):
+            a, b, c, d, e, f = matrix
+            xs, ys = [], []
+            for x, y in on_curve_points(element.get("d", "")):
+                xs.append(a * x + c * y + e)
+                ys.append(b * x + d * y + f)
+            if xs and filled:
+                shapes.append(((min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2,
+                               (max(xs) - min(xs)) / 2, (max(ys) - min(ys)) / 2, fill))
+            elif xs:
+                outlines.append((min(xs), min(ys), max(xs), max(ys)))
+        for child in element:
+            walk(child, matrix, fill, stroke)
+
+    walk(root, IDENTITY, "", "")
+    return shapes, outlines
+
+
+def filled_shapes(svg_text):
+    return page_shapes(svg_text)[0]
 
 
 def read_pdf(path):
@@ -194,17 +211,32 @@ def read_pdf(path):
     return pages, (float(size.group(1)), float(size.group(2))), filled_shapes(svg)
 
 
-def golden_holes(source_dir, name):
-    """The (X, Y) inch values of the drilling lines of a golden NC program."""
+def read_pdf_page(path, page):
+    """Page `page` (1 first): its filled shapes, its outlines and its words,
+    one blank between each."""
+    number = str(page)
+    svg = run(["pdftocairo", "-svg", "-f", number, "-l", number, path, "-"])
+    text = run(["pdftotext", "-f", number, "-l", number, path, "-"])
+    shapes, outlines = page_shapes(svg)
+    return shapes, outlines, " ".join(text.split())
+
+
+def nc_holes(path):
+    """The (X, Y) inch values of the drilling lines of an NC program."""
     holes = []
-    with open(os.path.join(source_dir, "tests", "golden", name), "rb") as nc:
+    with open(path, "rb") as nc:
         for line in nc.read().decode("ascii").split("\r\n"):
             match = re.match(r"G81 X(\S+) Y(\S+) ", line)
             if match:
                 holes.append((float(match.group(1)), float(match.group(2))))
     if not holes:
-        raise Failure("no drilling lines in the golden program " + name)
+        raise Failure("no drilling lines in the NC program " + path)
     return holes
+
+
+def golden_holes(source_dir, name):
+    """The (X, Y) inch values of the drilling lines of a golden NC program."""
+    return nc_holes(os.path.join(source_dir, "tests", "golden", name))
 
 
 class Ppd:
@@ -253,6 +285,233 @@ def compare_discs(shapes, expected, what):
             break
     if problems:
         raise Failure("\n".join(problems))
+
+
+# ---------------------------------------------------------------------------
+# Templates larger than the paper: their sheets put back together.
+# ---------------------------------------------------------------------------
+
+# Disc positions, sizes and the test square, in inches.
+SHEET_TOLERANCE = 0.002
+SHEET_TEXT = re.compile(r"Page (\d+) of (\d+): row (\d+), column (\d+)\. Sheets step ([\d.]+) in "
+                        r"across, ([\d.]+) in down and overlap ([\d.]+) in")
+
+
+class PrintableFrame:
+    """Inches from the top-left printable corner of the page as the program
+    lays it out, from points on the sheet that the queue wrote."""
+
+    def __init__(self, ppd, paper, orientation="portrait"):
+        width, height = ppd.paper[paper]
+        left, top, right, bottom = ppd.margins(paper)
+        self.sideways = orientation != "portrait"
+        if self.sideways:
+            # Turned a quarter counter-clockwise onto the sheet (see measure).
+            self.corner = (left, height - bottom)
+            self.width, self.height = (height - top - bottom) / 72, (width - left - right) / 72
+        else:
+            self.corner = (left, top)
+            self.width, self.height = (width - left - right) / 72, (height - top - bottom) / 72
+
+    def inches(self, px, py):
+        if self.sideways:
+            return (self.corner[1] - py) / 72, (px - self.corner[0]) / 72
+        return (px - self.corner[0]) / 72, (py - self.corner[1]) / 72
+
+    def disc(self, shape):
+        x, y, half_w, half_h, fill = shape
+        cx, cy = self.inches(x, y)
+        if self.sideways:
+            half_w, half_h = half_h, half_w
+        return cx, cy, half_w / 72, half_h / 72, fill
+
+    def outline(self, box):
+        (x1, y1), (x2, y2) = self.inches(box[0], box[1]), self.inches(box[2], box[3])
+        return min(x1, x2), min(y1, y2), max(x1, x2), max(y1, y2)
+
+
+def read_sheets(path, frame):
+    """Every page of a document of sheets: where it says it goes, its discs
+    and its outlines in inches on the page, and its words."""
+    pages = int(re.search(r"^Pages:\s+(\d+)", run(["pdfinfo", path]), re.M).group(1))
+    sheets = []
+    for page in range(1, pages + 1):
+        shapes, outlines, text = read_pdf_page(path, page)
+        said = SHEET_TEXT.search(text)
+        if said is None:
+            raise Failure("page %d of %s does not say where it goes: %r" % (page, path, text[:300]))
+        number, count, row, column = (int(said.group(i)) for i in range(1, 5))
+        across, down, overlap = (float(said.group(i)) for i in range(5, 8))
+        sheets.append({"page": page, "number": number, "count": count, "row": row,
+                       "column": column, "across": across, "down": down, "overlap": overlap,
+                       "discs": [frame.disc(shape) for shape in shapes],
+                       "outlines": [frame.outline(box) for box in outlines], "text": text})
+    return sheets
+
+
+def lines_longer_than(outlines, length):
+    """The straight lines across and down among the outlines."""
+    across = [o for o in outlines if o[3] - o[1] < 0.001 and o[2] - o[0] > length]
+    down = [o for o in outlines if o[2] - o[0] < 0.001 and o[3] - o[1] > length]
+    return across, down
+
+
+class PlacedDiscs:
+    """The template's discs, (4 + X, 5.5 + Y) of the NC program's holes,
+    found by position in buckets a tenth of an inch wide."""
+
+    def __init__(self, holes):
+        self.discs = [(4 + x, 5.5 + y) for x, y in holes]
+        self.buckets = {}
+        for k, (x, y) in enumerate(self.discs):
+            self.buckets.setdefault((round(x * 10), round(y * 10)), []).append(k)
+
+    def find(self, x, y):
+        kx, ky = round(x * 10), round(y * 10)
+        for bx in (kx - 1, kx, kx + 1):
+            for by in (ky - 1, ky, ky + 1):
+                for k in self.buckets.get((bx, by), ()):
+                    dx, dy = self.discs[k]
+                    if abs(dx - x) <= SHEET_TOLERANCE and abs(dy - y) <= SHEET_TOLERANCE:
+                        return k
+        return None
+
+
+def check_sheets(sheets, holes, radius, frame):
+    """The sheets, laid where they say they go, are the template: every disc
+    a template disc, whole and black, every template disc on at least one
+    sheet and on each sheet that holds it wholly, the centre cross at the
+    pattern's centre, alignment marks shared by the sheets that show them,
+    the test square on page 1. Returns a list of problems."""
+    problems = []
+    count = len(sheets)
+    if [s["number"] for s in sheets] != list(range(1, count + 1)) or any(
+            s["count"] != count for s in sheets):
+        problems.append("the pages are not numbered 1 to %d of %d" % (count, count))
+    rows = max(s["row"] for s in sheets)
+    columns = max(s["column"] for s in sheets)
+    if [(s["row"], s["column"]) for s in sheets] != [
+            (r, c) for r in range(1, rows + 1) for c in range(1, columns + 1)]:
+        problems.append("the pages are not the rows of a %d by %d grid in order" % (columns, rows))
+    steps = {(s["across"], s["down"], s["overlap"]) for s in sheets}
+    if len(steps) != 1:
+        return problems + ["the pages state different steps: %s" % steps]
+    across, down, overlap = steps.pop()
+    tile_w, tile_h = across + overlap, down + overlap
+    if not (0 <= frame.width - tile_w < 0.001 and tile_h <= frame.height and overlap <= 1):
+        problems.append("sheets of %.3f by %.3f in overlapping by %.3f in on a printable area "
+                        "of %.3f by %.3f in" % (tile_w, tile_h, overlap, frame.width,
+                                                 frame.height))
+
+    def offset(sheet):
+        return (sheet["column"] - 1) * across, (sheet["row"] - 1) * down
+
+    # The centre cross: lines longer than an alignment cross. Its place on
+    # the sheets laid together is the template's (4, 5.5).
+    centres = []
+    for sheet in sheets:
+        lines_across, lines_down = lines_longer_than(sheet["outlines"], 0.25)
+        if lines_across and lines_down:
+            dx, dy = offset(sheet)
+            centres.append((lines_down[0][0] + dx, lines_across[0][1] + dy))
+    if not centres:
+        return problems + ["no page shows the centre cross"]
+    if any(abs(c[0] - centres[0][0]) > SHEET_TOLERANCE or abs(c[1] - centres[0][1]) >
+           SHEET_TOLERANCE for c in centres):
+        problems.append("the centre crosses of the pages disagree: %s" % centres)
+    shift = (4 - centres[0][0], 5.5 - centres[0][1])
+
+    template = PlacedDiscs(holes)
+    seen = [0] * len(template.discs)
+    for sheet in sheets:
+        dx, dy = offset(sheet)
+        on_sheet = set()
+        for x, y, half_w, half_h, fill in sheet["discs"]:
+            where = "page %d disc at (%.4f, %.4f) in" % (sheet["page"], x, y)
+            if fill != "rgb(0%,0%,0%)":
+                problems.append("%s is filled with %s" % (where, fill))
+            if abs(half_w - radius) > SHEET_TOLERANCE or abs(half_h - radius) > SHEET_TOLERANCE:
+                problems.append("%s has the radius %.4f x %.4f in" % (where, half_w, half_h))
+            if (x - half_w < -SHEET_TOLERANCE or y - half_h < -SHEET_TOLERANCE
+                    or x + half_w > frame.width + SHEET_TOLERANCE
+                    or y + half_h > frame.height + SHEET_TOLERANCE):
+                problems.append("%s leaves the printable area" % where)
+            k = template.find(x + dx + shift[0], y + dy + shift[1])
+            if k is None:
+                problems.append("%s is no disc of the template" % where)
+            else:
+                seen[k] += 1
+                on_sheet.add(k)
+        # Each template disc that the sheet's tile holds wholly is on it.
+        for k, (tx, ty) in enumerate(template.discs):
+            x, y = tx - shift[0] - dx, ty - shift[1] - dy
+            if (x - radius > SHEET_TOLERANCE and y - radius > SHEET_TOLERANCE
+                    and x + radius < tile_w - SHEET_TOLERANCE
+                    and y + radius < tile_h - SHEET_TOLERANCE and k not in on_sheet):
+                problems.append("page %d lacks template disc %d at (%.4f, %.4f) in"
+                                % (sheet["page"], k, x, y))
+        if len(problems) > 20:
+            return problems
+    missing = [k for k, n in enumerate(seen) if n == 0]
+    if missing:
+        problems.append("%d template discs are on no page, the first %s" % (len(missing),
+                                                                           missing[:5]))
+
+    # The fewest columns and rows of such sheets.
+    xs = [x for x, _ in template.discs]
+    ys = [y for _, y in template.discs]
+    width, height = max(xs) - min(xs) + 2 * radius, max(ys) - min(ys) + 2 * radius
+    for name, n, tile, step, extent in (("columns", columns, tile_w, across, width),
+                                        ("rows", rows, tile_h, down, height)):
+        if tile + (n - 1) * step < extent - SHEET_TOLERANCE or (
+                n > 1 and tile + (n - 2) * step >= extent):
+            problems.append("%d %s of %.3f in stepping %.3f in for %.3f in" % (n, name, tile,
+                                                                               step, extent))
+
+    # Alignment crosses: a mark of one sheet that lies on another sheet's
+    # tile is on that one too, at the same place of the template.
+    def marks(sheet):
+        dx, dy = offset(sheet)
+        short_across = [o for o in sheet["outlines"] if o[3] - o[1] < 0.001
+                        and abs(o[2] - o[0] - 0.2) < SHEET_TOLERANCE]
+        short_down = [o for o in sheet["outlines"] if o[2] - o[0] < 0.001
+                      and abs(o[3] - o[1] - 0.2) < SHEET_TOLERANCE]
+        found = []
+        for a in short_across:
+            for d in short_down:
+                cx, cy = (d[0], a[1])
+                if abs((a[0] + a[2]) / 2 - cx) < SHEET_TOLERANCE and abs(
+                        (d[1] + d[3]) / 2 - cy) < SHEET_TOLERANCE:
+                    found.append((cx + dx, cy + dy))
+        return found
+
+    all_marks = [(sheet, marks(sheet)) for sheet in sheets]
+    if not any(m for _, m in all_marks):
+        problems.append("no page has an alignment mark")
+    for sheet, own in all_marks:
+        for other, theirs in all_marks:
+            if other is sheet:
+                continue
+            ox, oy = offset(other)
+            for mx, my in own:
+                x, y = mx - ox, my - oy
+                if (0.1 < x < tile_w - 0.1 and 0.1 < y < tile_h - 0.1 and not any(
+                        abs(mx - tx) < SHEET_TOLERANCE and abs(my - ty) < SHEET_TOLERANCE
+                        for tx, ty in theirs)):
+                    problems.append("the mark of page %d at (%.3f, %.3f) in is not on page %d"
+                                    % (sheet["page"], mx, my, other["page"]))
+
+    # The test square: on page 1 only, an inch each way, and labelled.
+    for sheet in sheets:
+        squares = [o for o in sheet["outlines"] if abs(o[2] - o[0] - 1) < SHEET_TOLERANCE
+                   and abs(o[3] - o[1] - 1) < SHEET_TOLERANCE]
+        want = 1 if sheet["number"] == 1 else 0
+        if len(squares) != want:
+            problems.append("page %d has %d test squares of 1 in" % (sheet["number"],
+                                                                     len(squares)))
+    if "Test square" not in sheets[0]["text"]:
+        problems.append("the test square on page 1 has no label")
+    return problems
 
 
 # ---------------------------------------------------------------------------
@@ -447,7 +706,8 @@ def outer_main(program, source_dir):
         skip("cupsd is not installed (Debian package cups)")
     missing = [tool for tool in ("lpadmin", "lpinfo", "lpstat", "cupsdisable", "cupsenable",
                                  "cupsreject", "cupsaccept", "Xvfb", "xauth", "dbus-run-session",
-                                 "xdotool", "pdftocairo", "pdfinfo") if find_tool(tool) is None]
+                                 "xdotool", "pdftocairo", "pdfinfo", "pdftotext")
+               if find_tool(tool) is None]
     if missing:
         log("FAIL: missing tools: " + ", ".join(missing))
         return 1
@@ -649,10 +909,11 @@ def inner_main(scratch, program, source_dir):
         def press_print(self):
             press_opening_modal(self.print_menu_item("Print"))
 
-        def print_on(self, queue):
-            """Prints, waits for the one new job to complete and returns it."""
+        def print_on(self, queue, start=None):
+            """Prints (with start, or Print from the menu), waits for the one
+            new job to complete and returns it."""
             before = spooler.jobs("completed", queue)
-            self.press_print()
+            (start or self.press_print)()
             poll("the job on %s to complete" % queue,
                  lambda: not spooler.unfinished()
                  and len(spooler.jobs("completed", queue)) > len(before))
@@ -756,6 +1017,110 @@ def inner_main(scratch, program, source_dir):
         def close_setup(self, form, caption):
             press(self.button(form, caption))
             poll("the setup form to close", lambda: not self.boxes())
+
+        # ---- entries, the drilling program and the print question ----------
+
+        def enter_value(self, item, prompt, entry):
+            """Enters a value through the input box of a menu item."""
+            press_opening_modal(item)
+            box = poll("the input box %r" % prompt, lambda: next(
+                (b for b in self.boxes() if any(name(c) == prompt for c in descendants(b))),
+                None))
+            field = poll("the entry field", lambda: next(
+                (c for c in descendants(box) if role(c) in TEXT_FIELD), None))
+            set_text(field, entry)
+            poll("the entry field to read %r" % entry, lambda: text_of(fresh(field)) == entry)
+            press(self.button(box, "OK"))
+            poll("the input box to close", lambda: not self.boxes())
+
+        def set_radius(self, entry):
+            self.enter_value(self.bar_item("Radius"), "Enter Machined Radius of Circle", entry)
+
+        def set_hole_size(self, entry):
+            item = next(c for c in children(next(
+                c for c in children(self.bar_item("Print")) if role(c) == pyatspi.ROLE_POPUP_MENU))
+                if name(c).startswith("Hole size="))
+            self.enter_value(item, "Enter Hole Size", entry)
+
+        def drilling_holes(self):
+            """Writes the NC program of the last run through the save dialog
+            and reads its holes: the template's discs lie where they say."""
+            path = os.path.join(self.workdir, "design-%d.cnc" % len(os.listdir(self.workdir)))
+            press_opening_modal(self.bar_item("Make NC"))
+            dialog = poll("the save dialog", lambda: next(
+                (b for b in self.boxes() if any(name(c) == "File name:" and role(c) in TEXT_FIELD
+                                                for c in descendants(b))), None))
+            field = next(c for c in descendants(dialog)
+                         if role(c) in TEXT_FIELD and name(c) == "File name:")
+            set_text(field, path)
+            poll("the file name field to read the path", lambda: text_of(fresh(field)) == path)
+            save = self.button(dialog, "Save")
+            poll("the Save button to become enabled",
+                 lambda: has_state(fresh(save), pyatspi.STATE_ENABLED))
+            press(save)
+            poll("the NC program %s" % path, lambda: os.path.exists(path))
+            poll("the save dialog to close", lambda: not self.boxes())
+            return nc_holes(path)
+
+        def print_question(self):
+            """Presses Print and waits for the question asked before a
+            template goes on several pages: (box, its text, its buttons)."""
+            self.press_print()
+            box = poll("the question before several pages", lambda: next(
+                (b for b in self.boxes() if any(
+                    role(c) == pyatspi.ROLE_PUSH_BUTTON and name(c).startswith("Print ")
+                    for c in descendants(b))), None))
+            self.assertEqual(name(box), APP_NAME, "the question's title")
+            buttons = [c for c in descendants(box) if role(c) == pyatspi.ROLE_PUSH_BUTTON]
+            text = next((name(c) for c in descendants(box)
+                         if name(c).startswith("The template is")), "")
+            return box, text, buttons
+
+        def tiled_print(self, pages):
+            """Prints a template on several pages on the file queue, after
+            the question, and returns the document it wrote."""
+            box, text, buttons = self.print_question()
+            captions = [name(b) for b in buttons]
+            self.assertEqual(captions, ["Print %d Pages" % pages, "Cancel"])
+            self.assertIn("It prints on %d pages" % pages, text)
+            if os.path.exists(spooler.file_output):
+                os.remove(spooler.file_output)
+            self.print_on(FILE_QUEUE, lambda: press_opening_modal(buttons[0]))
+            self.printed += 1
+            kept = os.path.join(self.workdir, "sheets-%d.pdf" % self.printed)
+            shutil.move(spooler.file_output, kept)
+            return kept, text
+
+        def expect_sheets(self, path, holes, radius):
+            frame = PrintableFrame(spooler.ppd, spooler.ppd.default)
+            sheets = read_sheets(path, frame)
+            problems = check_sheets(sheets, holes, radius, frame)
+            if problems:
+                self.fail("\n".join(problems[:20]))
+            self.assertGreater(sum(len(s["discs"]) for s in sheets), 0, "no discs were read")
+            return sheets
+
+        def expect_centred_page(self, path, holes, frame):
+            """One page: the template moved as a whole, with equal room on
+            either side, inside the printable area."""
+            pages, _size, shapes = read_pdf(path)
+            self.assertEqual(pages, 1)
+            discs = [frame.disc(shape) for shape in shapes]
+            self.assertEqual(len(discs), len(holes), "discs on the page")
+            # The centre hole, last in the table, gives the move.
+            dx, dy = discs[-1][0] - 4 - holes[-1][0], discs[-1][1] - 5.5 - holes[-1][1]
+            for i, ((x, y), disc) in enumerate(zip(holes, discs)):
+                self.assertAlmostEqual(disc[0], 4 + x + dx, delta=SHEET_TOLERANCE, msg=i)
+                self.assertAlmostEqual(disc[1], 5.5 + y + dy, delta=SHEET_TOLERANCE, msg=i)
+                self.assertAlmostEqual(disc[2], 0.02, delta=SHEET_TOLERANCE, msg=i)
+            left = min(d[0] - d[2] for d in discs)
+            right = max(d[0] + d[2] for d in discs)
+            top = min(d[1] - d[3] for d in discs)
+            bottom = max(d[1] + d[3] for d in discs)
+            self.assertGreaterEqual(left, 0)
+            self.assertGreaterEqual(top, 0)
+            self.assertAlmostEqual(left, frame.width - right, delta=SHEET_TOLERANCE)
+            self.assertAlmostEqual(top, frame.height - bottom, delta=SHEET_TOLERANCE)
 
     class OnTheDefaultPrinter(SpoolerCase):
         def test_run1_and_run5_with_the_default_paper(self):
@@ -867,9 +1232,102 @@ def inner_main(scratch, program, source_dir):
             self.assertFalse(self.boxes(), "printing to a PDF file opened a box")
             self.measure(path, golden["run1"], None)
 
+    class LargerThanThePaper(SpoolerCase):
+        def test_radius_6_on_four_letter_pages_after_asking_and_cancel_sends_nothing(self):
+            self.set_radius("6")
+            self.run_layout("Run1")
+            holes = self.drilling_holes()
+            self.assertEqual(len(holes), len(golden["run1"]))
+
+            all_jobs = {q: spooler.jobs("all", q) for q in spooler.queues()}
+            box, text, buttons = self.print_question()
+            self.assertEqual(text, "The template is 12.04 × 12.02 in, larger than Letter paper "
+                             "in portrait (printable area 8 × 10 in).\n\nIt prints on 4 pages, "
+                             "2 across and 2 down, that overlap by 0.5 in. Each page says where "
+                             "it goes. Page 1 has a 1 in test square: measure it to check that "
+                             "the printer did not scale the pages.")
+            press(next(b for b in buttons if name(b) == "Cancel"))
+            poll("the question to close", lambda: not self.boxes())
+            self.assertEqual({q: spooler.jobs("all", q) for q in all_jobs}, all_jobs,
+                             "Cancel sent a job")
+            self.assertFalse(os.path.exists(spooler.file_output))
+
+            path, _text = self.tiled_print(4)
+            sheets = self.expect_sheets(path, holes, 0.02)
+            self.assertEqual(len(sheets), 4)
+            self.still_running()
+
+        def test_a_mirrored_lattice_with_larger_holes_on_two_pages(self):
+            self.set_radius("-4.5")
+            self.set_hole_size("0.1")
+            self.run_layout("Run5")
+            holes = self.drilling_holes()
+            self.assertEqual(len(holes), len(golden["run5"]))
+            path, _text = self.tiled_print(2)
+            self.expect_sheets(path, holes, 0.1)
+
+        def test_a_full_table_on_twenty_pages(self):
+            self.enter_value(self.bar_item("#tiers=10"), "Enter number of tiers", "50")
+            self.set_radius("20")
+            press_opening_modal(self.bar_item("Run1"))
+            box = poll("the box on the full table", lambda: next(
+                (b for b in self.boxes() if any(name(c).startswith("The hole table is full")
+                                                for c in descendants(b))), None))
+            press(self.button(box, "OK"))
+            poll("the box to close", lambda: not self.boxes())
+            holes = self.drilling_holes()
+            self.assertEqual(len(holes), 5001)
+            path, _text = self.tiled_print(20)
+            self.expect_sheets(path, holes, 0.02)
+
+        def test_past_the_page_limit_says_so_and_prints_nothing(self):
+            self.set_radius("100")
+            self.run_layout("Run1")
+            all_jobs = {q: spooler.jobs("all", q) for q in spooler.queues()}
+            self.press_print()
+            message = ("The template is 200.06 × 199.66 in and would need 594 pages of Letter "
+                       "paper in portrait (printable area 8 × 10 in); at most 100 pages are "
+                       "printed.\nNothing was printed.")
+            box = poll("the box on too many pages", lambda: next(
+                (b for b in self.boxes() if any(name(c) == message for c in descendants(b))),
+                None))
+            self.assertEqual([name(b) for b in descendants(box)
+                              if role(b) == pyatspi.ROLE_PUSH_BUTTON], ["OK"])
+            press(self.button(box, "OK"))
+            poll("the box to close", lambda: not self.boxes())
+            self.assertEqual({q: spooler.jobs("all", q) for q in all_jobs}, all_jobs,
+                             "a template past the page limit sent a job")
+            self.still_running()
+
+        def test_on_a4_and_in_landscape_a_smaller_template_is_centred(self):
+            # 7.74 in across fits the 7.764 in of A4's printable area, though
+            # not 4 in from its left edge.
+            form = self.open_setup()
+            self.choose_printer(form, FILE_QUEUE)
+            self.choose_paper(form, "A4")
+            self.close_setup(form, "OK")
+            self.set_radius("3.85")
+            self.run_layout("Run1")
+            holes = self.drilling_holes()
+            self.expect_centred_page(self.print_to_file_queue(), holes,
+                                     PrintableFrame(spooler.ppd, "A4"))
+
+            # 6.04 in across, but 8.52 in from the top of a sideways letter
+            # sheet's 8 in.
+            form = self.open_setup()
+            self.choose_paper(form, "Letter")
+            do_action(self.button(form, "Landscape"), "Toggle")
+            self.close_setup(form, "OK")
+            self.set_radius("3")
+            self.run_layout("Run1")
+            holes = self.drilling_holes()
+            self.expect_centred_page(self.print_to_file_queue(), holes,
+                                     PrintableFrame(spooler.ppd, "Letter", "landscape"))
+
     suite = unittest.TestSuite()
     loader = unittest.TestLoader()
-    for case in (OnTheDefaultPrinter, ThroughTheSetupForm, FailingQueues, WithoutASpooler):
+    for case in (OnTheDefaultPrinter, ThroughTheSetupForm, FailingQueues, WithoutASpooler,
+                 LargerThanThePaper):
         suite.addTests(loader.loadTestsFromTestCase(case))
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     return 0 if result.wasSuccessful() else 1
