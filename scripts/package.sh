@@ -1,18 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, makes a Release build and writes the Debian
-# package build/package/holelayout_<version>-<revision>_<arch>.deb with
-# CPack, for the Debian release this machine runs; then lintian checks it
-# and must report no error.
+# Installs what is missing, makes a Release build in a clean folder and
+# writes the Debian package build/package/holelayout_<version>-<revision>_<arch>.deb
+# with CPack, for the Debian release this machine runs; then lintian checks
+# it and must report no error. The same sources give the same package, byte
+# for byte, wherever and whenever it is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 install_missing "${PACKAGE_PACKAGES[@]}"
+
+# The same source gives the same package, byte for byte: every time in it
+# (the members' times, the times Qt's resource compiler writes, the
+# changelog's date) is SOURCE_DATE_EPOCH. Unless the caller sets it, it is
+# the time of the last commit, or, in a tree without git (an export, a
+# release tarball), the date of the changelog.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    if [ -e .git ]; then
+        SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+    else
+        changelog_date=$(sed -n 's/^ -- .*  //p' packaging/deb/changelog.in)
+        [ -n "$changelog_date" ] || { echo "changelog.in has no date" >&2; exit 1; }
+        SOURCE_DATE_EPOCH=$(date -u +%s -d "$changelog_date")
+    fi
+fi
+export SOURCE_DATE_EPOCH
+echo "== SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -R -d "@$SOURCE_DATE_EPOCH"))"
 
 build=build/package-build
 out=build/package
 # Debian's hardening flags (stack protector, fortified functions, read-only
 # relocations, immediate binding) on top of the project's own.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# From a clean folder: an output made at another time, or of other sources,
+# must not get in.
+rm -rf "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DHOLELAYOUT_BENCHMARKS=OFF -DHOLELAYOUT_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \

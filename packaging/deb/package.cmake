@@ -62,8 +62,21 @@ block()
     # What only the package holds: the Debian changelog, and the copyright
     # file in Debian's machine-readable form around the text of LICENSE
     # (a continuation line for each of its lines, "." for an empty one).
+    # The changelog's date is the time SOURCE_DATE_EPOCH gives, when it is
+    # set (scripts/package.sh sets it), else the one written in changelog.in.
     set(deb_dir ${CMAKE_BINARY_DIR}/deb)
-    configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${deb_dir}/changelog.Debian @ONLY)
+    set(changelog_in ${CMAKE_CURRENT_LIST_DIR}/changelog.in)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog_in})
+    file(READ ${changelog_in} changelog)
+    if(NOT changelog MATCHES "\n -- [^\n]+  [^\n]+\n")
+        message(FATAL_ERROR "changelog.in has no trailer line with a maintainer and a date")
+    endif()
+    if(DEFINED ENV{SOURCE_DATE_EPOCH})
+        # string(TIMESTAMP) reads SOURCE_DATE_EPOCH itself.
+        string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+        string(REGEX REPLACE "(\n -- [^\n]+  )[^\n]+" "\\1${date}" changelog "${changelog}")
+    endif()
+    file(CONFIGURE OUTPUT ${deb_dir}/changelog.Debian CONTENT "${changelog}" @ONLY)
     holelayout_install_gzipped(${deb_dir}/changelog.Debian ${CMAKE_INSTALL_DOCDIR})
 
     file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
