@@ -75,8 +75,72 @@ void addTestSquare(TemplatePage& page, const InchRect& square) {
                           "Test square\n1 in x 1 in:\nmeasure it to\ncheck the scale"});
 }
 
+// One empty sheet per tile, in rows from the top, each from the left.
+void addSheets(TemplatePlan& plan, const TileAxis& across, const TileAxis& down) {
+    for (int row = 1; row <= plan.rows; ++row) {
+        for (int column = 1; column <= plan.columns; ++column) {
+            TemplatePage page;
+            page.row = row;
+            page.column = column;
+            page.origin = {across.tileStart(column - 1), down.tileStart(row - 1)};
+            plan.pages.push_back(std::move(page));
+        }
+    }
+}
+
+// Every disc that a tile holds wholly is drawn on its sheet, moved by the
+// tile's corner, in table order.
+void addDiscs(TemplatePlan& plan, const std::vector<TemplateDisc>& discs, const TileAxis& across,
+              const TileAxis& down) {
+    for (const TemplateDisc& d : discs) {
+        const double r = d.radius;
+        const TileRange columns = tilesHolding(across, double(d.x) - r, double(d.x) + r);
+        const TileRange rows = tilesHolding(down, double(d.y) - r, double(d.y) + r);
+        for (int row = rows.first; row <= rows.last; ++row) {
+            for (int column = columns.first; column <= columns.last; ++column) {
+                plan.pages[size_t(row * plan.columns + column)].discs.push_back(
+                    {float(double(d.x) - across.tileStart(column)),
+                     float(double(d.y) - down.tileStart(row)), d.radius});
+            }
+        }
+    }
+}
+
+// The centre cross on every sheet whose tile holds the pattern's centre,
+// and every alignment cross on every sheet whose tile holds it wholly.
+void addMarks(TemplatePlan& plan, const std::vector<TemplateDisc>& discs, const TileAxis& across,
+              const TileAxis& down) {
+    const PagePoint centre{templateCentreX, templateCentreY};
+    const std::vector<PagePoint> marks = alignmentMarks(across, down, discs, centre);
+    for (TemplatePage& page : plan.pages) {
+        const auto onPage = [&](PagePoint p) {
+            return PagePoint{p.x - page.origin.x, p.y - page.origin.y};
+        };
+        const PagePoint c = onPage(centre);
+        if (c.x >= 0 && c.x <= plan.tile.width && c.y >= 0 && c.y <= plan.tile.height) {
+            addCross(page.centreCross, c, centreArm, plan.tile);
+        }
+        for (const PagePoint& mark : marks) {
+            const PagePoint m = onPage(mark);
+            const InchRect cross{m.x - alignmentArm, m.y - alignmentArm, 2 * alignmentArm,
+                                 2 * alignmentArm};
+            if (plan.tile.contains(cross))
+                addCross(page.alignmentMarks, m, alignmentArm, plan.tile);
+        }
+    }
+}
+
+// Under each tile, the text that says where its sheet goes; in the tall
+// strip it stands beside the room that page 1 keeps there for the test square.
+void addSheetTexts(TemplatePlan& plan, double strip) {
+    const double left = strip == tallTextStrip ? testSquareSide + 2 * markClearance : 0;
+    const InchRect area{left, plan.tile.bottom() + 0.05, plan.tile.width - left, textStrip - 0.05};
+    for (size_t i = 0; i < plan.pages.size(); ++i)
+        plan.pages[i].texts.push_back({area, sheetText(plan, plan.pages[i], int(i + 1))});
+}
+
 // The grid of sheets for a text strip of the given height; TooManyPages
-// and PaperTooSmall come back without pages.
+// and PaperTooSmall come back without sheets.
 TemplatePlan tiledPlan(const std::vector<TemplateDisc>& discs, const Bounds& bounds,
                        const PrintableArea& area, double strip) {
     TemplatePlan plan;
@@ -91,16 +155,15 @@ TemplatePlan tiledPlan(const std::vector<TemplateDisc>& discs, const Bounds& bou
     plan.overlap = std::max(usualOverlap, widest);
 
     // Tiles in whole thousandths, so that the steps the sheets state are exact.
-    const double tileWidth = thousandthsBelow(area.width);
-    const double tileHeight = thousandthsBelow(area.height - strip);
-    if (tileWidth < std::max(smallestTile, 2 * plan.overlap) ||
-        tileHeight < std::max(smallestTile, 2 * plan.overlap)) {
+    plan.tile = {0, 0, thousandthsBelow(area.width), thousandthsBelow(area.height - strip)};
+    const double smallest = std::max(smallestTile, 2 * plan.overlap);
+    if (plan.tile.width < smallest || plan.tile.height < smallest) {
         plan.fit = TemplateFit::PaperTooSmall;
         plan.pagesNeeded = 0;
         return plan;
     }
-    const TileAxis across = coveringAxis(bounds.left, bounds.right, tileWidth, plan.overlap);
-    const TileAxis down = coveringAxis(bounds.top, bounds.bottom, tileHeight, plan.overlap);
+    const TileAxis across = coveringAxis(bounds.left, bounds.right, plan.tile.width, plan.overlap);
+    const TileAxis down = coveringAxis(bounds.top, bounds.bottom, plan.tile.height, plan.overlap);
     plan.pagesNeeded = across.count * down.count;
     plan.columnStep = across.step;
     plan.rowStep = down.step;
@@ -111,61 +174,10 @@ TemplatePlan tiledPlan(const std::vector<TemplateDisc>& discs, const Bounds& bou
     plan.columns = int(across.count);
     plan.rows = int(down.count);
 
-    for (int row = 1; row <= plan.rows; ++row) {
-        for (int column = 1; column <= plan.columns; ++column) {
-            TemplatePage page;
-            page.row = row;
-            page.column = column;
-            page.origin = {across.tileStart(column - 1), down.tileStart(row - 1)};
-            plan.pages.push_back(std::move(page));
-        }
-    }
-    const auto pageAt = [&](int rowIndex, int columnIndex) -> TemplatePage& {
-        return plan.pages[size_t(rowIndex * plan.columns + columnIndex)];
-    };
-
-    // Every disc that a tile holds wholly is drawn on its sheet, moved by
-    // the tile's corner, in table order.
-    for (const TemplateDisc& d : discs) {
-        const double r = d.radius;
-        const TileRange columns = tilesHolding(across, double(d.x) - r, double(d.x) + r);
-        const TileRange rows = tilesHolding(down, double(d.y) - r, double(d.y) + r);
-        for (int row = rows.first; row <= rows.last; ++row) {
-            for (int column = columns.first; column <= columns.last; ++column) {
-                pageAt(row, column)
-                    .discs.push_back({float(double(d.x) - across.tileStart(column)),
-                                      float(double(d.y) - down.tileStart(row)), d.radius});
-            }
-        }
-    }
-
-    plan.tile = {0, 0, tileWidth, tileHeight};
-    const PagePoint centre{templateCentreX, templateCentreY};
-    const std::vector<PagePoint> marks = alignmentMarks(across, down, discs, centre);
-    for (TemplatePage& page : plan.pages) {
-        const auto onPage = [&](PagePoint p) {
-            return PagePoint{p.x - page.origin.x, p.y - page.origin.y};
-        };
-        const PagePoint c = onPage(centre);
-        if (c.x >= 0 && c.x <= tileWidth && c.y >= 0 && c.y <= tileHeight) {
-            addCross(page.centreCross, c, centreArm, plan.tile);
-        }
-        for (const PagePoint& mark : marks) {
-            const PagePoint m = onPage(mark);
-            const InchRect cross{m.x - alignmentArm, m.y - alignmentArm, 2 * alignmentArm,
-                                 2 * alignmentArm};
-            if (plan.tile.contains(cross))
-                addCross(page.alignmentMarks, m, alignmentArm, plan.tile);
-        }
-    }
-
-    // The text strip under the tile; in the tall strip the text stands
-    // beside the room that page 1 keeps there for the test square.
-    const double textLeft = strip == tallTextStrip ? testSquareSide + 2 * markClearance : 0;
-    const InchRect textArea{textLeft, tileHeight + 0.05, tileWidth - textLeft, textStrip - 0.05};
-    for (size_t i = 0; i < plan.pages.size(); ++i) {
-        plan.pages[i].texts.push_back({textArea, sheetText(plan, plan.pages[i], int(i + 1))});
-    }
+    addSheets(plan, across, down);
+    addDiscs(plan, discs, across, down);
+    addMarks(plan, discs, across, down);
+    addSheetTexts(plan, strip);
     return plan;
 }
 
