@@ -1,16 +1,32 @@
 #include "output/template_geometry.h"
 
+#include <cmath>
+#include <limits>
+
 #include "output/inch_text.h"
 
 namespace holelayout {
 
+namespace {
+
+// Single precision, rounded once; a value beyond its range becomes an
+// infinity of the same sign, which a plain conversion leaves undefined.
+float toSingle(double value) {
+    if (std::abs(value) <= std::numeric_limits<float>::max()) return static_cast<float>(value);
+    if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    return value > 0 ? infinity : -infinity;
+}
+
+}  // namespace
+
 std::vector<TemplateDisc> templateDiscs(const DesignState& state) {
     std::vector<TemplateDisc> discs;
     discs.reserve(size_t(state.nholes));
-    const auto radius = static_cast<float>(state.siz.value);
+    const float radius = toSingle(state.siz.value);
     for (int i = 0; i < state.nholes; ++i) {
-        const auto x = static_cast<float>(templateCentreX + inchTextValue(state, state.xpos[i]));
-        const auto y = static_cast<float>(templateCentreY + inchTextValue(state, state.ypos[i]));
+        const float x = toSingle(templateCentreX + inchTextValue(state, state.xpos[i]));
+        const float y = toSingle(templateCentreY + inchTextValue(state, state.ypos[i]));
         discs.push_back({x, y, radius});
     }
     return discs;
