@@ -24,6 +24,9 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     fi
 fi
 export SOURCE_DATE_EPOCH
+# CPack gives the .deb's members the modes of its files on disk: as
+# dpkg-buildpackage does, the caller's umask is not let in.
+umask 0022
 echo "== SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -R -d "@$SOURCE_DATE_EPOCH"))"
 
 build=build/package-build
