@@ -3,9 +3,10 @@
 # of that release with debootstrap, puts a clean export of HEAD into it and
 # runs the README's test command there, as root or (with --user) as a normal
 # user who has sudo, as a new user of the project would. Then it builds the
-# Debian package there (scripts/package.sh) and installs, runs and purges it
-# in a second fresh root of the release, one without build tools
-# (tools/check-installed-package.sh).
+# Debian package there twice, in two folders at two times, which must give
+# the same bytes (tools/check-reproducible-package.sh), and installs, runs
+# and purges it in a second fresh root of the release, one without build
+# tools (tools/check-installed-package.sh).
 #
 # Usage: sudo tools/release-matrix.sh [--user] [--keep] RELEASE
 #   RELEASE   a Debian code name (bookworm, trixie) or number (12, 13)
@@ -190,8 +191,8 @@ run() {
     fi
     echo "-- nothing was left in $home"
 
-    echo "-- bash scripts/package.sh as $user"
-    in_project "bash scripts/package.sh"
+    echo "-- the package built twice as $user, which must give the same bytes"
+    in_project "bash tools/check-reproducible-package.sh"
     local deb
     deb=$(cd "$root$home/holelayout/build/package" && ls -- *.deb)
 
@@ -226,7 +227,7 @@ main() {
     else
         rm -rf "$root" "$install_root"
     fi
-    [ $status -eq 0 ] && grep -E '^-- (the test command passed|nothing was left|the package installed)|tests passed|^Wrote ' "$log" | sed 's/^/   /'
+    [ $status -eq 0 ] && grep -E '^-- (the test command passed|nothing was left|the package installed)|tests passed|^Wrote |^[0-9a-f]{64}  |^== the two packages' "$log" | sed 's/^/   /'
     [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
     return $status
 }
