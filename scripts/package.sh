@@ -53,8 +53,9 @@ dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 
 # The installed program must find every library by the system's own search.
-unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+unpacked=$scratch/unpacked
 dpkg-deb --extract "$deb" "$unpacked"
 dynamic=$(readelf --dynamic "$unpacked/usr/bin/holelayout")
 if grep -E 'R(UN)?PATH' <<<"$dynamic"; then
@@ -63,5 +64,7 @@ if grep -E 'R(UN)?PATH' <<<"$dynamic"; then
 fi
 
 echo "== lintian"
-lintian --fail-on error --display-info "$deb"
+# Its scratch files go in ours: it leaves some behind in /tmp.
+mkdir "$scratch/lintian"
+TMPDIR=$scratch/lintian lintian --fail-on error --display-info "$deb"
 echo "Wrote $deb"
