@@ -143,6 +143,24 @@ in_project() {
         bash -c 'cd ~/holelayout && $1'"
 }
 
+# Fails when the home or /tmp holds more than $before of run(). Installing
+# systemd (a dependency of the test packages) makes /root/.ssh through its
+# tmpfiles rules: that is the system's, not the suite's. /tmp/.X11-unix is
+# the folder that the first X server makes for all; the interpreter test's
+# lock, /tmp/holelayout-rs274.lock, is shared by every build and stays.
+nothing_left() {
+    local after left=()
+    after=$(in_root "$listing")
+    mapfile -t left < <(comm -13 <(echo "$before") <(echo "$after") |
+        grep -vxE '/root/\.ssh|/tmp/\.X11-unix|/tmp/holelayout-rs274\.lock' || true)
+    if [ ${#left[@]} -gt 0 ]; then
+        echo "-- $1 left this behind:"
+        in_root "ls -ld --time-style=full-iso $(printf '%q ' "${left[@]}")"
+        return 1
+    fi
+    echo "-- $1 left nothing in $home or /tmp"
+}
+
 run() {
     local pristine
     find_pristine_root
@@ -167,32 +185,23 @@ run() {
     git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$root$home/holelayout"
     in_root "chown -R $user: $home/holelayout"
 
-    # What the home holds besides the project, before and after: the test
-    # command must leave nothing behind there.
-    local home_listing="find $home -mindepth 1 -path $home/holelayout -prune -o -print | sort"
-    local home_before
-    home_before=$(in_root "$home_listing")
+    # What the home holds besides the project, and what /tmp holds, before
+    # and after: the test command and the package build must leave nothing
+    # behind in either.
+    local listing="{ find $home -mindepth 1 -path $home/holelayout -prune -o -print; \
+        find /tmp -mindepth 1; } | sort"
+    local before
+    before=$(in_root "$listing")
 
     echo "-- bash scripts/test.sh as $user"
     local started=$SECONDS
     in_project "bash scripts/test.sh"
     echo "-- the test command passed in $((SECONDS - started)) s"
-
-    # Installing systemd (a dependency of the test packages) makes /root/.ssh
-    # through its tmpfiles rules; that is the system's, not the suite's.
-    local home_after left=()
-    home_after=$(in_root "$home_listing")
-    mapfile -t left < <(comm -13 <(echo "$home_before") <(echo "$home_after") |
-        grep -vx '/root/\.ssh' || true)
-    if [ ${#left[@]} -gt 0 ]; then
-        echo "-- the test command left this in $home:"
-        in_root "ls -ld --time-style=full-iso $(printf '%q ' "${left[@]}")"
-        return 1
-    fi
-    echo "-- nothing was left in $home"
+    nothing_left "the test command"
 
     echo "-- the package built twice as $user, which must give the same bytes"
     in_project "bash tools/check-reproducible-package.sh"
+    nothing_left "the package build"
     local deb
     deb=$(cd "$root$home/holelayout/build/package" && ls -- *.deb)
 
@@ -227,7 +236,7 @@ main() {
     else
         rm -rf "$root" "$install_root"
     fi
-    [ $status -eq 0 ] && grep -E '^-- (the test command passed|nothing was left|the package installed)|tests passed|^Wrote |^[0-9a-f]{64}  |^== the two packages' "$log" | sed 's/^/   /'
+    [ $status -eq 0 ] && grep -E '^-- (the test command passed|.* left nothing|the package installed)|tests passed|^Wrote |^[0-9a-f]{64}  |^== the two packages' "$log" | sed 's/^/   /'
     [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
     return $status
 }
