@@ -9,8 +9,8 @@ namespace holelayout {
 
 namespace {
 
-// Single precision, rounded once; a value beyond its range becomes an
-// infinity of the same sign, which a plain conversion leaves undefined.
+// Single precision; a value beyond its range becomes an infinity of the
+// same sign, where a plain conversion would be undefined.
 float toSingle(double value) {
     if (std::abs(value) <= std::numeric_limits<float>::max()) return static_cast<float>(value);
     if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();

@@ -20,8 +20,11 @@ constexpr double usualOverlap = 0.5;
 // for it among the discs.
 constexpr double textStrip = 0.3;
 constexpr double tallTextStrip = 1.3;
-// Below this a tile has no room for the test square beside its text.
+// A smaller tile would leave too little of a sheet between its overlaps.
 constexpr double smallestTile = 2.0;
+
+// Where page 1 keeps its test square.
+enum class TestSquarePlace { AmongTheDiscs, UnderTheTile };
 
 struct Bounds {
     double left = 0;
@@ -49,7 +52,8 @@ Bounds boundsOf(const std::vector<TemplateDisc>& discs) {
 }
 
 bool liesInside(const Bounds& b, const PrintableArea& area) {
-    return b.left >= 0 && b.top >= 0 && b.right <= area.width && b.bottom <= area.height;
+    return b.left >= -edgeAllowance && b.top >= -edgeAllowance &&
+           b.right <= area.width + edgeAllowance && b.bottom <= area.height + edgeAllowance;
 }
 
 double thousandthsBelow(double inches) { return std::floor(inches * 1000) / 1000; }
@@ -132,17 +136,19 @@ void addMarks(TemplatePlan& plan, const std::vector<TemplateDisc>& discs, const 
 
 // Under each tile, the text that says where its sheet goes; in the tall
 // strip it stands beside the room that page 1 keeps there for the test square.
-void addSheetTexts(TemplatePlan& plan, double strip) {
-    const double left = strip == tallTextStrip ? testSquareSide + 2 * markClearance : 0;
+void addSheetTexts(TemplatePlan& plan, TestSquarePlace square) {
+    const double left =
+        square == TestSquarePlace::UnderTheTile ? testSquareSide + 2 * markClearance : 0;
     const InchRect area{left, plan.tile.bottom() + 0.05, plan.tile.width - left, textStrip - 0.05};
     for (size_t i = 0; i < plan.pages.size(); ++i)
         plan.pages[i].texts.push_back({area, sheetText(plan, plan.pages[i], int(i + 1))});
 }
 
-// The grid of sheets for a text strip of the given height; TooManyPages
-// and PaperTooSmall come back without sheets.
+// The grid of sheets with room under each tile for its text, and for the
+// test square where it goes there; TooManyPages and PaperTooSmall come back
+// without sheets.
 TemplatePlan tiledPlan(const std::vector<TemplateDisc>& discs, const Bounds& bounds,
-                       const PrintableArea& area, double strip) {
+                       const PrintableArea& area, TestSquarePlace square) {
     TemplatePlan plan;
     plan.fit = TemplateFit::Tiled;
     plan.area = area;
@@ -152,9 +158,10 @@ TemplatePlan tiledPlan(const std::vector<TemplateDisc>& discs, const Bounds& bou
     double widest = 0;
     for (const TemplateDisc& d : discs)
         widest = std::max(widest, 2.0 * d.radius);
-    plan.overlap = std::max(usualOverlap, widest);
+    plan.overlap = std::max(usualOverlap, std::ceil(widest * 1000) / 1000);
 
     // Tiles in whole thousandths, so that the steps the sheets state are exact.
+    const double strip = square == TestSquarePlace::UnderTheTile ? tallTextStrip : textStrip;
     plan.tile = {0, 0, thousandthsBelow(area.width), thousandthsBelow(area.height - strip)};
     const double smallest = std::max(smallestTile, 2 * plan.overlap);
     if (plan.tile.width < smallest || plan.tile.height < smallest) {
@@ -177,7 +184,7 @@ TemplatePlan tiledPlan(const std::vector<TemplateDisc>& discs, const Bounds& bou
     addSheets(plan, across, down);
     addDiscs(plan, discs, across, down);
     addMarks(plan, discs, across, down);
-    addSheetTexts(plan, strip);
+    addSheetTexts(plan, square);
     return plan;
 }
 
@@ -207,7 +214,7 @@ TemplatePlan planTemplate(const std::vector<TemplateDisc>& discs, PrintableArea 
 
     plan.width = bounds.right - bounds.left;
     plan.height = bounds.bottom - bounds.top;
-    if (plan.width <= area.width && plan.height <= area.height) {
+    if (plan.width <= area.width + edgeAllowance && plan.height <= area.height + edgeAllowance) {
         plan.fit = TemplateFit::Centred;
         const double dx = (area.width - plan.width) / 2 - bounds.left;
         const double dy = (area.height - plan.height) / 2 - bounds.top;
@@ -220,7 +227,7 @@ TemplatePlan planTemplate(const std::vector<TemplateDisc>& discs, PrintableArea 
         return plan;
     }
 
-    plan = tiledPlan(discs, bounds, area, textStrip);
+    plan = tiledPlan(discs, bounds, area, TestSquarePlace::AmongTheDiscs);
     if (plan.fit != TemplateFit::Tiled) return plan;
     if (const auto square = roomForTestSquare(plan.pages.front(), plan.tile)) {
         addTestSquare(plan.pages.front(), *square);
@@ -228,10 +235,20 @@ TemplatePlan planTemplate(const std::vector<TemplateDisc>& discs, PrintableArea 
     }
     // Page 1 is full of discs: every sheet keeps a taller strip, and page 1
     // has the test square in its own.
-    plan = tiledPlan(discs, bounds, area, tallTextStrip);
-    if (plan.fit != TemplateFit::Tiled) return plan;
-    addTestSquare(plan.pages.front(),
-                  {markClearance, plan.tile.bottom() + 0.15, testSquareSide, testSquareSide});
+    TemplatePlan tall = tiledPlan(discs, bounds, area, TestSquarePlace::UnderTheTile);
+    if (tall.fit == TemplateFit::Tiled) {
+        addTestSquare(tall.pages.front(),
+                      {markClearance, tall.tile.bottom() + 0.15, testSquareSide, testSquareSide});
+        return tall;
+    }
+    // The paper is too low for the taller strip: the test square goes on the
+    // first sheet with room for it, if there is one.
+    for (TemplatePage& page : plan.pages) {
+        if (const auto square = roomForTestSquare(page, plan.tile)) {
+            addTestSquare(page, *square);
+            break;
+        }
+    }
     return plan;
 }
 

@@ -64,8 +64,9 @@ struct TemplatePage {
     std::vector<TemplateDisc> discs;
     std::vector<InchLine> alignmentMarks;  // small crosses that neighbouring sheets share
     std::vector<InchLine> centreCross;     // where the pattern's centre is
-    std::optional<InchRect> testSquare;    // exactly 1 in by 1 in, outlined
-    std::vector<PageText> texts;           // where the sheet goes; the test square's caption
+    // Exactly 1 in by 1 in, outlined; on page 1, or where a sheet has room.
+    std::optional<InchRect> testSquare;
+    std::vector<PageText> texts;  // where the sheet goes; the test square's caption
 };
 
 enum class TemplateFit {
@@ -100,6 +101,7 @@ struct TemplatePlan {
 // the printable area given: that page itself when every disc lies on it;
 // else one page with the template centred when it is small enough; else a
 // grid of sheets that overlap so that every disc is whole on at least one.
+// Positions within the edge allowance (tile_grid.h) of an edge count as on it.
 TemplatePlan planTemplate(const std::vector<TemplateDisc>& discs, PrintableArea area);
 
 }  // namespace holelayout

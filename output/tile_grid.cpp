@@ -5,20 +5,14 @@
 
 namespace holelayout {
 
-namespace {
-
-// A billionth of an inch: far below anything a printer places, far above
-// the rounding of a sum of inches.
-constexpr double roundingAllowance = 1e-9;
-
-}  // namespace
-
 TileAxis coveringAxis(double low, double high, double length, double overlap) {
     TileAxis axis;
     axis.length = length;
     axis.step = length - overlap;
     const double extent = high - low;
-    if (extent > length) axis.count = std::ceil((extent - length) / axis.step) + 1;
+    if (extent > length + edgeAllowance) {
+        axis.count = std::ceil((extent - edgeAllowance - length) / axis.step) + 1;
+    }
     const double span = length + (axis.count - 1) * axis.step;
     axis.start = low - (span - extent) / 2;
     return axis;
@@ -26,7 +20,7 @@ TileAxis coveringAxis(double low, double high, double length, double overlap) {
 
 bool tileHolds(const TileAxis& axis, int k, double low, double high) {
     const double start = axis.tileStart(k);
-    return low - start >= -roundingAllowance && high - start <= axis.length + roundingAllowance;
+    return low - start >= -edgeAllowance && high - start <= axis.length + edgeAllowance;
 }
 
 TileRange tilesHolding(const TileAxis& axis, double low, double high) {

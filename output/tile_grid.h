@@ -2,6 +2,11 @@
 
 namespace holelayout {
 
+// How far a disc may seem to reach past an edge and still lie inside it: a
+// millionth of an inch, far below anything a printer places, yet above the
+// rounding of a position to single precision.
+inline constexpr double edgeAllowance = 1e-6;
+
 // One direction of a grid of overlapping sheets: tile k covers
 // [start + k step, start + k step + length], and neighbours share the band
 // of length - step.
@@ -15,19 +20,19 @@ struct TileAxis {
 };
 
 // The fewest tiles of the given length, overlapping by overlap, that cover
-// [low, high], with the spare length shared equally before and after it.
-// Needs length > overlap.
+// [low, high] but for the edge allowance, with the spare length shared
+// equally before and after it. Needs length > overlap.
 TileAxis coveringAxis(double low, double high, double length, double overlap);
 
-// The tiles first..last that hold [low, high] wholly, a rounding error of
-// the position aside; none when last < first.
+// The tiles first..last that hold [low, high] wholly, within the edge
+// allowance; none when last < first.
 struct TileRange {
     int first = 0;
     int last = -1;
 };
 TileRange tilesHolding(const TileAxis& axis, double low, double high);
 
-// Whether tile k holds [low, high] wholly, a rounding error aside.
+// Whether tile k holds [low, high] wholly, within the edge allowance.
 bool tileHolds(const TileAxis& axis, int k, double low, double high);
 
 }  // namespace holelayout

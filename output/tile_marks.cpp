@@ -10,7 +10,7 @@ namespace {
 // Places tried for a mark or the test square lie this far apart.
 constexpr double searchStep = 0.1;
 // Two crosses of one band closer than this would tell no more than one.
-constexpr double fewestMarkSpacing = 1.0;
+constexpr double closestMarksOfABand = 1.0;
 
 InchRect around(PagePoint centre, double halfSide) {
     return {centre.x - halfSide, centre.y - halfSide, 2 * halfSide, 2 * halfSide};
@@ -45,9 +45,16 @@ void marksOfBand(PagePoint from, PagePoint to, const std::vector<TemplateDisc>& 
         const InchRect bounds = discBounds(disc);
         if (bounds.intersects(band)) nearby.push_back(bounds);
     }
+    // Free of discs, of the centre cross and of the crosses placed so far:
+    // the bands of a grid's inner corner meet, and their crosses would
+    // crowd there.
     const auto isFree = [&](PagePoint p) {
         const InchRect cross = around(p, reach);
         if (cross.intersects(centreCross)) return false;
+        if (std::any_of(marks.begin(), marks.end(),
+                        [&](PagePoint m) { return around(m, alignmentArm).intersects(cross); })) {
+            return false;
+        }
         return std::none_of(nearby.begin(), nearby.end(),
                             [&](const InchRect& disc) { return disc.intersects(cross); });
     };
@@ -67,7 +74,7 @@ void marksOfBand(PagePoint from, PagePoint to, const std::vector<TemplateDisc>& 
     if (firstFree < 0) return;
     marks.push_back(at(inset + firstFree * searchStep));
     for (int i = places - 1; i > firstFree; --i) {
-        if ((i - firstFree) * searchStep < fewestMarkSpacing) break;
+        if ((i - firstFree) * searchStep < closestMarksOfABand) break;
         if (isFree(at(inset + i * searchStep))) {
             marks.push_back(at(inset + i * searchStep));
             break;

@@ -16,8 +16,9 @@ inline constexpr double testSquareSide = 1.0;
 
 // Where the alignment crosses go on the single page: on the middle line of
 // the band that two neighbouring tiles share, the free place nearest each
-// end of it. A cross is free when it and its clearance touch no disc and
-// keep clear of the centre cross; a band with no such place has none.
+// end of it. A cross is free when it and its clearance touch no disc, the
+// centre cross or another alignment cross; a band with no such place has
+// none.
 std::vector<PagePoint> alignmentMarks(const TileAxis& across, const TileAxis& down,
                                       const std::vector<TemplateDisc>& discs, PagePoint centre);
 

@@ -34,14 +34,25 @@ QString paperShown(const PrintablePaper& paper, const QLocale& locale) {
 
 QString tiledPrintQuestion(const TemplatePlan& plan, const PrintablePaper& paper,
                            const QLocale& locale) {
-    return QStringLiteral(
-               "The template is %1, larger than %2.\n\n"
-               "It prints on %3 pages, %4 across and %5 down, that overlap by %6 in. Each page "
-               "says where it goes. Page 1 has a 1 in test square: measure it to check that the "
-               "printer did not scale the pages.")
-        .arg(sizeShown(plan.width, plan.height, locale), paperShown(paper, locale),
-             pagesShown(plan.pagesNeeded, locale), locale.toString(plan.columns),
-             locale.toString(plan.rows), inchesShown(plan.overlap, locale));
+    QString text =
+        QStringLiteral(
+            "The template is %1, larger than %2.\n\n"
+            "It prints on %3 pages, %4 across and %5 down, that overlap by %6 in. Each page "
+            "says where it goes.")
+            .arg(sizeShown(plan.width, plan.height, locale), paperShown(paper, locale),
+                 pagesShown(plan.pagesNeeded, locale), locale.toString(plan.columns),
+                 locale.toString(plan.rows), inchesShown(plan.overlap, locale));
+    // Page 1 has the test square, unless it is full of discs on paper too
+    // low to keep it under the discs.
+    for (size_t i = 0; i < plan.pages.size(); ++i) {
+        if (!plan.pages[i].testSquare) continue;
+        text += QStringLiteral(
+                    " Page %1 has a 1 in test square: measure it to check that the printer did "
+                    "not scale the pages.")
+                    .arg(locale.toString(qulonglong(i + 1)));
+        break;
+    }
+    return text;
 }
 
 QString tiledPrintCaption(const TemplatePlan& plan, const QLocale& locale) {

@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // 4 - 3.9 - 0.02 in from the left edge: still on the page.
                       FitCase{"Radius3_9OnLetter", [] { return runDiscs(LayoutMode::Run1, 3.9); },
                               letter, TemplateFit::AsPlaced, 1, 1, 1},
+                      // From exactly 0 to exactly 8 in, though 7.98 + 0.02 in single
+                      // precision is a little more than 8.
+                      FitCase{"Radius3_98OnLetter", [] { return runDiscs(LayoutMode::Run1, 3.98); },
+                              letter, TemplateFit::AsPlaced, 1, 1, 1},
                       // The leftmost disc reaches 0.02 in past the left edge; 8.04 in across.
                       FitCase{"Radius4OnLetter", [] { return runDiscs(LayoutMode::Run1, 4); },
                               letter, TemplateFit::Tiled, 2, 1, 2},
@@ -235,13 +239,13 @@ TEST_P(TiledTemplate, IsTheFewestOverlappingSheetsThatCoverIt) {
     EXPECT_NEAR(plan.columnStep, plan.tile.width - plan.overlap, 1e-12);
     EXPECT_NEAR(plan.rowStep, plan.tile.height - plan.overlap, 1e-12);
     // The grid covers the template, and one column or row fewer would not.
-    EXPECT_GE(plan.tile.width + (plan.columns - 1) * plan.columnStep, plan.width);
-    EXPECT_GE(plan.tile.height + (plan.rows - 1) * plan.rowStep, plan.height);
+    EXPECT_GE(plan.tile.width + (plan.columns - 1) * plan.columnStep, plan.width - 1e-6);
+    EXPECT_GE(plan.tile.height + (plan.rows - 1) * plan.rowStep, plan.height - 1e-6);
     if (plan.columns > 1) {
-        EXPECT_LT(plan.tile.width + (plan.columns - 2) * plan.columnStep, plan.width);
+        EXPECT_LT(plan.tile.width + (plan.columns - 2) * plan.columnStep, plan.width - 1e-6);
     }
     if (plan.rows > 1) {
-        EXPECT_LT(plan.tile.height + (plan.rows - 2) * plan.rowStep, plan.height);
+        EXPECT_LT(plan.tile.height + (plan.rows - 2) * plan.rowStep, plan.height - 1e-6);
     }
 
     // Sheets in rows from the top, each row from the left, each where the
@@ -395,16 +399,40 @@ TEST_P(TiledTemplate, NeighboursShareTheirAlignmentMarks) {
     }
 }
 
-// A square grid of discs 0.3 in apart that fills two by two sheets of
-// letter paper exactly: page 1 has no free inch among its discs.
-std::vector<TemplateDisc> denseSquare() {
+TEST_P(TiledTemplate, AlignmentCrossesStandApart) {
+    // Each cross keeps its clearance from the others: where the bands of a
+    // grid's inner corner meet, their crosses must not crowd together.
+    for (const TemplatePage& p : plan.pages) {
+        const std::vector<PagePoint> marks = crossCentres(p.alignmentMarks);
+        for (size_t i = 0; i < marks.size(); ++i) {
+            for (size_t j = i + 1; j < marks.size(); ++j) {
+                EXPECT_GE(
+                    std::max(std::abs(marks[i].x - marks[j].x), std::abs(marks[i].y - marks[j].y)),
+                    0.3 - 1e-9)
+                    << "row " << p.row << " column " << p.column;
+            }
+        }
+    }
+}
+
+// A square grid of discs 0.3 in apart, columns by rows, with the corner
+// from (fromX, fromY) inches to the bottom right left empty.
+std::vector<TemplateDisc> gridOfDiscs(int columns, int rows, double fromX = INFINITY,
+                                      double fromY = INFINITY) {
     std::vector<TemplateDisc> discs;
-    for (int j = 0; j <= 62; ++j) {
-        for (int i = 0; i <= 50; ++i)
-            discs.push_back({float(0.05 + 0.3 * i), float(0.05 + 0.3 * j), 0.05f});
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            const double x = 0.05 + 0.3 * i, y = 0.05 + 0.3 * j;
+            if (x >= fromX && y >= fromY) continue;
+            discs.push_back({float(x), float(y), 0.05f});
+        }
     }
     return discs;
 }
+
+// A grid that fills two by two sheets of letter paper exactly: page 1 has
+// no free inch among its discs.
+std::vector<TemplateDisc> denseSquare() { return gridOfDiscs(51, 63); }
 
 INSTANTIATE_TEST_SUITE_P(
     Designs, TiledTemplate,
@@ -435,6 +463,27 @@ TEST(TiledTemplate, ATestSquareWithoutRoomOnPageOneGoesUnderItsTile) {
     // text that says where the sheet goes.
     for (const TemplatePage& p : plan.pages)
         EXPECT_GE(p.texts[0].area.left, plan.pages[0].testSquare->right());
+}
+
+TEST(TiledTemplate, OnPaperTooLowForTheTallStripTheTestSquareGoesWhereThereIsRoom) {
+    // Tiles 8 by 2.7 in: page 1 is full, and the strip that would hold the
+    // test square leaves less than a tile. The grid stays as it is.
+    const PrintableArea low{8, 3};
+    const TemplatePlan full = planTemplate(gridOfDiscs(51, 24), low);
+    ASSERT_EQ(full.fit, TemplateFit::Tiled);
+    EXPECT_EQ(full.pages.size(), 6u);
+    for (const TemplatePage& p : full.pages)
+        EXPECT_FALSE(p.testSquare);
+
+    // With the bottom right of the grid empty, the last sheet has room.
+    const TemplatePlan room = planTemplate(gridOfDiscs(51, 24, 9, 5), low);
+    ASSERT_EQ(room.fit, TemplateFit::Tiled);
+    ASSERT_EQ(room.pages.size(), 6u);
+    for (size_t i = 0; i + 1 < room.pages.size(); ++i)
+        EXPECT_FALSE(room.pages[i].testSquare) << i;
+    ASSERT_TRUE(room.pages.back().testSquare);
+    for (const TemplateDisc& d : room.pages.back().discs)
+        EXPECT_FALSE(room.pages.back().testSquare->intersects(boundsOf(d)));
 }
 
 TEST(TiledTemplate, SheetsStateTheirStepsAndOverlap) {

@@ -199,10 +199,20 @@ TEST(PrintTexts, ShowNumbersInTheUserLocale) {
     const PrintablePaper paper{QStringLiteral("A4"), QPageLayout::Landscape, {10.694, 7.764}};
     const QLocale german(QLocale::German, QLocale::Germany);
     EXPECT_EQ(tiledPrintCaption(plan, german), "Print 1.234 Pages");
-    EXPECT_TRUE(tiledPrintQuestion(plan, paper, german)
-                    .startsWith("The template is 12,04 × 9,5 in, larger than A4 paper in "
-                                "landscape (printable area 10,69 × 7,76 in).\n\nIt prints on "
-                                "1.234 pages, 2 across and 617 down, that overlap by 0,5 in."));
+    EXPECT_EQ(tiledPrintQuestion(plan, paper, german),
+              "The template is 12,04 × 9,5 in, larger than A4 paper in landscape (printable "
+              "area 10,69 × 7,76 in).\n\nIt prints on 1.234 pages, 2 across and 617 down, "
+              "that overlap by 0,5 in. Each page says where it goes.");
+}
+
+TEST(PrintTexts, NameThePageWithTheTestSquare) {
+    TemplatePlan plan;
+    plan.pages.resize(4);
+    plan.pages[2].testSquare = InchRect{1, 1, 1, 1};
+    const PrintablePaper paper{QStringLiteral("Letter"), QPageLayout::Portrait, {8, 10}};
+    EXPECT_TRUE(tiledPrintQuestion(plan, paper, QLocale::c())
+                    .endsWith(" Each page says where it goes. Page 3 has a 1 in test square: "
+                              "measure it to check that the printer did not scale the pages."));
 }
 
 TEST(Print, PrinterSetupOnlyShowsTheSetupForm) {
