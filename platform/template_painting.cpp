@@ -30,7 +30,7 @@ void paintLines(QPainter& painter, const std::vector<InchLine>& lines) {
 void paintText(QPainter& painter, const PageText& text, double dotsPerInch) {
     const QRectF area = onDevice(text.area, dotsPerInch);
     const QString words = QString::fromStdString(text.text);
-    const int flags = Qt::AlignLeft | Qt::AlignVCenter;
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
     QFont font = painter.font();
     for (double points = largestTextPoints; points >= smallestTextPoints; points -= 0.5) {
         font.setPointSizeF(points);

@@ -39,8 +39,8 @@ public:
     }
 
     // The same, telling how it ended. Whatever the spooler could refuse is
-    // asked before the document starts, so that a failure leaves no partial
-    // page behind; a PDF file is replaced only once it is complete.
+    // asked before the document starts, so that a refused print leaves no
+    // partial job behind; a PDF file is replaced only once it is complete.
     PrintOutcome printPages(const std::vector<TemplatePage>& pages);
 
     // One page with one vector disc per entry, placed as given.

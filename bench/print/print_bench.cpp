@@ -13,8 +13,9 @@
 // A full table at radius 20, about 35 in across, printed on letter sheets
 // (the paper asked for, the plan made and every sheet drawn, marks and texts
 // included) against the same discs centred on one sheet large enough for
-// them: the same 5001 discs either way, so the ratio of the times is that
-// of the time per disc.
+// them: the same 5001 template discs either way (the sheets draw those of
+// their overlaps twice), so the ratio of the times is that of the time per
+// template disc.
 
 #include <benchmark/benchmark.h>
 

@@ -161,6 +161,26 @@ void readSvgPage(const QByteArray& svg, PdfReading& reading) {
     if (xml.hasError()) reading.error = QStringLiteral("unreadable SVG: ") + xml.errorString();
 }
 
+void readWordBoxes(const QByteArray& xhtml, PdfReading& reading) {
+    QXmlStreamReader xml(xhtml);
+    QStringList texts;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() != QStringLiteral("word")) continue;
+        const auto attributes = xml.attributes();
+        const auto inches = [&](const char* name) {
+            return attributes.value(QLatin1String(name)).toDouble() / 72;
+        };
+        MeasuredWord word{QString(), inches("xMin"), inches("yMin"), inches("xMax"),
+                          inches("yMax")};
+        word.text = xml.readElementText();
+        texts << word.text;
+        reading.words.push_back(word);
+    }
+    if (xml.hasError()) reading.error = QStringLiteral("unreadable words: ") + xml.errorString();
+    reading.text = texts.join(QLatin1Char(' '));
+}
+
 PdfReading readPdf(const QString& path, int page) {
     PdfReading reading;
     QByteArray info;
@@ -182,14 +202,14 @@ PdfReading readPdf(const QString& path, int page) {
         return reading;
     }
     readSvgPage(svg, reading);
-    QByteArray text;
-    if (!runTool(
-            QStringLiteral("pdftotext"),
-            {QStringLiteral("-f"), number, QStringLiteral("-l"), number, path, QStringLiteral("-")},
-            text, reading.error)) {
+    QByteArray words;
+    if (!runTool(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-bbox"), QStringLiteral("-f"), number, QStringLiteral("-l"),
+                  number, path, QStringLiteral("-")},
+                 words, reading.error)) {
         return reading;
     }
-    reading.text = QString::fromUtf8(text);
+    readWordBoxes(words, reading);
     return reading;
 }
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 
 #include "output/template_geometry.h"
@@ -247,12 +248,34 @@ TEST_P(PrintedSheets, OneDocumentWhosePagesHoldTheirSheetsAndSayWhereTheyGo) {
         EXPECT_NEAR(page.pageSizePoints.height(), sideways ? sheet.width() : sheet.height(), 0.5);
         // Nothing but the discs is filled.
         expectDiscsAt(page, expected.discs);
+        // Every text whole, each word inside its text's area and over no disc.
         const QString where = QStringLiteral("Page %1 of %2: row %3, column %4.")
                                   .arg(i + 1)
                                   .arg(plan.pages.size())
                                   .arg(expected.row)
                                   .arg(expected.column);
-        EXPECT_TRUE(page.text.simplified().contains(where)) << page.text.toStdString();
+        EXPECT_TRUE(page.text.contains(where)) << page.text.toStdString();
+        for (const PageText& text : expected.texts) {
+            const QString words = QString::fromStdString(text.text).simplified();
+            EXPECT_TRUE(page.text.contains(words)) << page.text.toStdString();
+        }
+        ASSERT_FALSE(page.words.empty());
+        for (const MeasuredWord& word : page.words) {
+            const bool inArea = std::any_of(
+                expected.texts.begin(), expected.texts.end(), [&](const PageText& text) {
+                    return word.left >= text.area.left - tolerance &&
+                           word.right <= text.area.right() + tolerance &&
+                           word.top >= text.area.top - tolerance &&
+                           word.bottom <= text.area.bottom() + tolerance;
+                });
+            EXPECT_TRUE(inArea) << "the word " << word.text.toStdString() << " at (" << word.left
+                                << ", " << word.top << ")";
+            for (const MeasuredDisc& d : page.discs) {
+                EXPECT_FALSE(word.left < d.x + d.halfWidth && d.x - d.halfWidth < word.right &&
+                             word.top < d.y + d.halfHeight && d.y - d.halfHeight < word.bottom)
+                    << "the word " << word.text.toStdString() << " covers a disc";
+            }
+        }
         // Every mark and the test square is an outline, where the plan has it.
         const size_t lines = expected.alignmentMarks.size() + expected.centreCross.size();
         ASSERT_EQ(page.strokes.size(), lines + (expected.testSquare ? 1 : 0));
@@ -289,6 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SheetsCase{"MirroredLatticeOnA4Landscape",
                                  [] { return designAt(LayoutMode::Run5, -4.5, 0.1); },
                                  QPageSize::A4, QPageLayout::Landscape, 2},
+                      // A7, narrower than a line of the sheet's text.
+                      SheetsCase{"MirroredLatticeOnA7",
+                                 [] { return designAt(LayoutMode::Run5, -4.5, 0.1); },
+                                 QPageSize::A7, QPageLayout::Portrait, 12},
                       SheetsCase{"FullTableRadius20OnLetter",
                                  [] { return designAt(LayoutMode::Run1, 20, 0.02, 50); },
                                  QPageSize::Letter, QPageLayout::Portrait, 20}),

@@ -212,13 +212,19 @@ def read_pdf(path):
 
 
 def read_pdf_page(path, page):
-    """Page `page` (1 first): its filled shapes, its outlines and its words,
-    one blank between each."""
+    """Page `page` (1 first): its filled shapes, its outlines, the boxes of
+    its words (left, top, right, bottom in points) and its words, one blank
+    between each."""
     number = str(page)
     svg = run(["pdftocairo", "-svg", "-f", number, "-l", number, path, "-"])
-    text = run(["pdftotext", "-f", number, "-l", number, path, "-"])
+    xhtml = run(["pdftotext", "-bbox", "-f", number, "-l", number, path, "-"])
+    boxes, words = [], []
+    for element in ElementTree.fromstring(xhtml).iter():
+        if element.tag.split("}")[-1] == "word":
+            boxes.append(tuple(float(element.get(k)) for k in ("xMin", "yMin", "xMax", "yMax")))
+            words.append(element.text or "")
     shapes, outlines = page_shapes(svg)
-    return shapes, outlines, " ".join(text.split())
+    return shapes, outlines, boxes, " ".join(words)
 
 
 def nc_holes(path):
@@ -336,7 +342,7 @@ def read_sheets(path, frame):
     pages = int(re.search(r"^Pages:\s+(\d+)", run(["pdfinfo", path]), re.M).group(1))
     sheets = []
     for page in range(1, pages + 1):
-        shapes, outlines, text = read_pdf_page(path, page)
+        shapes, outlines, boxes, text = read_pdf_page(path, page)
         said = SHEET_TEXT.search(text)
         if said is None:
             raise Failure("page %d of %s does not say where it goes: %r" % (page, path, text[:300]))
@@ -345,7 +351,8 @@ def read_sheets(path, frame):
         sheets.append({"page": page, "number": number, "count": count, "row": row,
                        "column": column, "across": across, "down": down, "overlap": overlap,
                        "discs": [frame.disc(shape) for shape in shapes],
-                       "outlines": [frame.outline(box) for box in outlines], "text": text})
+                       "outlines": [frame.outline(box) for box in outlines],
+                       "words": [frame.outline(box) for box in boxes], "text": text})
     return sheets
 
 
@@ -432,10 +439,15 @@ def check_sheets(sheets, holes, radius, frame):
                 problems.append("%s is filled with %s" % (where, fill))
             if abs(half_w - radius) > SHEET_TOLERANCE or abs(half_h - radius) > SHEET_TOLERANCE:
                 problems.append("%s has the radius %.4f x %.4f in" % (where, half_w, half_h))
+            # Inside the sheet's tile, and so clear of the text under it.
             if (x - half_w < -SHEET_TOLERANCE or y - half_h < -SHEET_TOLERANCE
-                    or x + half_w > frame.width + SHEET_TOLERANCE
-                    or y + half_h > frame.height + SHEET_TOLERANCE):
-                problems.append("%s leaves the printable area" % where)
+                    or x + half_w > tile_w + SHEET_TOLERANCE
+                    or y + half_h > tile_h + SHEET_TOLERANCE):
+                problems.append("%s leaves the sheet's tile" % where)
+            for left, top, right, bottom in sheet["words"]:
+                if left < x + half_w and x - half_w < right and top < y + half_h and \
+                        y - half_h < bottom:
+                    problems.append("%s lies under a word" % where)
             k = template.find(x + dx + shift[0], y + dy + shift[1])
             if k is None:
                 problems.append("%s is no disc of the template" % where)
@@ -488,6 +500,12 @@ def check_sheets(sheets, holes, radius, frame):
     all_marks = [(sheet, marks(sheet)) for sheet in sheets]
     if not any(m for _, m in all_marks):
         problems.append("no page has an alignment mark")
+    for sheet, own in all_marks:
+        for i, (ax, ay) in enumerate(own):
+            if any(max(abs(ax - bx), abs(ay - by)) < 0.3 - SHEET_TOLERANCE
+                   for bx, by in own[i + 1:]):
+                problems.append("page %d has crowded marks at (%.3f, %.3f) in"
+                                % (sheet["page"], ax, ay))
     for sheet, own in all_marks:
         for other, theirs in all_marks:
             if other is sheet:
