@@ -144,16 +144,13 @@ void addSheetTexts(TemplatePlan& plan, TestSquarePlace square) {
         plan.pages[i].texts.push_back({area, sheetText(plan, plan.pages[i], int(i + 1))});
 }
 
-// The grid of sheets with room under each tile for its text, and for the
-// test square where it goes there; TooManyPages and PaperTooSmall come back
-// without sheets.
-TemplatePlan tiledPlan(const std::vector<TemplateDisc>& discs, const Bounds& bounds,
-                       const PrintableArea& area, TestSquarePlace square) {
-    TemplatePlan plan;
+// The template's plan, its area and extent given, as a grid of sheets with
+// room under each tile for its text, and for the test square where it goes
+// there; TooManyPages and PaperTooSmall come back without sheets.
+TemplatePlan tiledPlan(TemplatePlan plan, const std::vector<TemplateDisc>& discs,
+                       const Bounds& bounds, TestSquarePlace square) {
+    const PrintableArea& area = plan.area;
     plan.fit = TemplateFit::Tiled;
-    plan.area = area;
-    plan.width = bounds.right - bounds.left;
-    plan.height = bounds.bottom - bounds.top;
 
     double widest = 0;
     for (const TemplateDisc& d : discs)
@@ -198,22 +195,20 @@ TemplatePlan planTemplate(const std::vector<TemplateDisc>& discs, PrintableArea 
         plan.pagesNeeded = 0;
         return plan;
     }
-    const Bounds bounds = boundsOf(discs);
     plan.tile = {0, 0, area.width, area.height};
+    const Bounds bounds = boundsOf(discs);
+    if (!discs.empty()) {
+        plan.width = bounds.right - bounds.left;
+        plan.height = bounds.bottom - bounds.top;
+    }
     if (discs.empty() || liesInside(bounds, area)) {
         plan.fit = TemplateFit::AsPlaced;
-        if (!discs.empty()) {
-            plan.width = bounds.right - bounds.left;
-            plan.height = bounds.bottom - bounds.top;
-        }
         TemplatePage page;
         page.discs = discs;
         plan.pages.push_back(std::move(page));
         return plan;
     }
 
-    plan.width = bounds.right - bounds.left;
-    plan.height = bounds.bottom - bounds.top;
     if (plan.width <= area.width + edgeAllowance && plan.height <= area.height + edgeAllowance) {
         plan.fit = TemplateFit::Centred;
         const double dx = (area.width - plan.width) / 2 - bounds.left;
@@ -227,7 +222,8 @@ TemplatePlan planTemplate(const std::vector<TemplateDisc>& discs, PrintableArea 
         return plan;
     }
 
-    plan = tiledPlan(discs, bounds, area, TestSquarePlace::AmongTheDiscs);
+    const TemplatePlan begun = plan;
+    plan = tiledPlan(begun, discs, bounds, TestSquarePlace::AmongTheDiscs);
     if (plan.fit != TemplateFit::Tiled) return plan;
     if (const auto square = roomForTestSquare(plan.pages.front(), plan.tile)) {
         addTestSquare(plan.pages.front(), *square);
@@ -235,7 +231,7 @@ TemplatePlan planTemplate(const std::vector<TemplateDisc>& discs, PrintableArea 
     }
     // Page 1 is full of discs: every sheet keeps a taller strip, and page 1
     // has the test square in its own.
-    TemplatePlan tall = tiledPlan(discs, bounds, area, TestSquarePlace::UnderTheTile);
+    TemplatePlan tall = tiledPlan(begun, discs, bounds, TestSquarePlace::UnderTheTile);
     if (tall.fit == TemplateFit::Tiled) {
         addTestSquare(tall.pages.front(),
                       {markClearance, tall.tile.bottom() + 0.15, testSquareSide, testSquareSide});

@@ -60,23 +60,22 @@ void marksOfBand(PagePoint from, PagePoint to, const std::vector<TemplateDisc>& 
     };
 
     const double length = std::hypot(to.x - from.x, to.y - from.y);
-    const double inset = alignmentArm + markClearance;
-    if (length < 2 * inset) return;
+    if (length < 2 * reach) return;
     const auto at = [&](double along) {
         const double t = along / length;
         return PagePoint{from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
     };
-    const int places = int(std::floor((length - 2 * inset) / searchStep)) + 1;
+    const int places = int(std::floor((length - 2 * reach) / searchStep)) + 1;
     int firstFree = -1;
     for (int i = 0; i < places && firstFree < 0; ++i) {
-        if (isFree(at(inset + i * searchStep))) firstFree = i;
+        if (isFree(at(reach + i * searchStep))) firstFree = i;
     }
     if (firstFree < 0) return;
-    marks.push_back(at(inset + firstFree * searchStep));
+    marks.push_back(at(reach + firstFree * searchStep));
     for (int i = places - 1; i > firstFree; --i) {
         if ((i - firstFree) * searchStep < closestMarksOfABand) break;
-        if (isFree(at(inset + i * searchStep))) {
-            marks.push_back(at(inset + i * searchStep));
+        if (isFree(at(reach + i * searchStep))) {
+            marks.push_back(at(reach + i * searchStep));
             break;
         }
     }

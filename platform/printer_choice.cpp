@@ -78,4 +78,15 @@ QPointF printableOrigin(const QPrinter& printer) {
     return {margins.left(), margins.top()};
 }
 
+QSizeF printableSizeInches(const QPrinter& printer) {
+    // The painter has the whole sheet (setFullPage), so the layout's paint
+    // rectangle is the sheet: the margins are taken off here.
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF sheet = layout.fullRect(QPageLayout::Point).size();
+    const QMarginsF margins = layout.margins(QPageLayout::Point);
+    return QSizeF(sheet.width() - margins.left() - margins.right(),
+                  sheet.height() - margins.top() - margins.bottom()) /
+           72;
+}
+
 }  // namespace holelayout

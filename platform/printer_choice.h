@@ -54,6 +54,9 @@ bool applyPrinterChoice(const PrinterChoice& choice, QPrinter& printer);
 // orientation.
 QPointF printableOrigin(const QPrinter& printer);
 
+// The size of that area, in inches, in the chosen orientation.
+QSizeF printableSizeInches(const QPrinter& printer);
+
 // The margins the printer cannot print on for the sheet in the orientation
 // given, from its margins for the upright sheet. A sideways page is turned
 // a quarter turn counter-clockwise onto the upright sheet, the usual way of

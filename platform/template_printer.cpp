@@ -48,15 +48,10 @@ std::optional<PrintablePaper> TemplatePrinter::paper() const {
     QPrinter printer(QPrinter::HighResolution);
     if (!applyPrinterChoice(target, printer)) return std::nullopt;
     if (!toPdfFile(target) && printer.outputFormat() != QPrinter::NativeFormat) return std::nullopt;
-    const QPageLayout layout = printer.pageLayout();
-    const QSizeF sheet = layout.fullRect(QPageLayout::Point).size();
-    const QMarginsF margins = layout.margins(QPageLayout::Point);
-    PrintablePaper paper;
-    paper.name = layout.pageSize().name();
-    paper.orientation = layout.orientation();
-    paper.area = {(sheet.width() - margins.left() - margins.right()) / 72,
-                  (sheet.height() - margins.top() - margins.bottom()) / 72};
-    return paper;
+    const QSizeF area = printableSizeInches(printer);
+    return PrintablePaper{printer.pageLayout().pageSize().name(),
+                          printer.pageLayout().orientation(),
+                          {area.width(), area.height()}};
 }
 
 PrintOutcome TemplatePrinter::printPage(const std::vector<TemplateDisc>& discs) {
