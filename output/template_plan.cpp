@@ -111,21 +111,28 @@ void addDiscs(TemplatePlan& plan, const std::vector<TemplateDisc>& discs, const 
 }
 
 // The centre cross on every sheet whose tile holds the pattern's centre,
-// and every alignment cross on every sheet whose tile holds it wholly.
+// clear of that sheet's discs, and every alignment cross on every sheet
+// whose tile holds it wholly, clear of every sheet's centre cross.
 void addMarks(TemplatePlan& plan, const std::vector<TemplateDisc>& discs, const TileAxis& across,
               const TileAxis& down) {
     const PagePoint centre{templateCentreX, templateCentreY};
-    const std::vector<PagePoint> marks = alignmentMarks(across, down, discs, centre);
+    std::vector<InchLine> centreCrossArmsOnTheSinglePage;
     for (TemplatePage& page : plan.pages) {
-        const auto onPage = [&](PagePoint p) {
-            return PagePoint{p.x - page.origin.x, p.y - page.origin.y};
-        };
-        const PagePoint c = onPage(centre);
+        const PagePoint c{centre.x - page.origin.x, centre.y - page.origin.y};
         if (c.x >= 0 && c.x <= plan.tile.width && c.y >= 0 && c.y <= plan.tile.height) {
-            addCross(page.centreCross, c, centreArm, plan.tile);
+            page.centreCross = centreCrossArms(c, page.discs, plan.tile);
         }
+        for (const InchLine& arm : page.centreCross) {
+            centreCrossArmsOnTheSinglePage.push_back(
+                {arm.x1 + page.origin.x, arm.y1 + page.origin.y, arm.x2 + page.origin.x,
+                 arm.y2 + page.origin.y});
+        }
+    }
+    const std::vector<PagePoint> marks =
+        alignmentMarks(across, down, discs, centreCrossArmsOnTheSinglePage);
+    for (TemplatePage& page : plan.pages) {
         for (const PagePoint& mark : marks) {
-            const PagePoint m = onPage(mark);
+            const PagePoint m{mark.x - page.origin.x, mark.y - page.origin.y};
             const InchRect cross{m.x - alignmentArm, m.y - alignmentArm, 2 * alignmentArm,
                                  2 * alignmentArm};
             if (plan.tile.contains(cross))

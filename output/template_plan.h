@@ -63,7 +63,9 @@ struct TemplatePage {
     PagePoint origin;  // the point of the single page that lies at this sheet's corner
     std::vector<TemplateDisc> discs;
     std::vector<InchLine> alignmentMarks;  // small crosses that neighbouring sheets share
-    std::vector<InchLine> centreCross;     // where the pattern's centre is
+    // Up to four arms that point at the pattern's centre, clear of the
+    // sheet's discs but the centre one.
+    std::vector<InchLine> centreCross;
     // Exactly 1 in by 1 in, outlined; on page 1, or where a sheet has room.
     std::optional<InchRect> testSquare;
     std::vector<PageText> texts;  // where the sheet goes; the test square's caption

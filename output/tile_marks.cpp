@@ -11,6 +11,9 @@ namespace {
 constexpr double searchStep = 0.1;
 // Two crosses of one band closer than this would tell no more than one.
 constexpr double closestMarksOfABand = 1.0;
+// Hole positions are whole thousandths of an inch: a disc centred closer
+// than half of one to the pattern's centre is the centre hole.
+constexpr double sameCentre = 0.0005;
 
 InchRect around(PagePoint centre, double halfSide) {
     return {centre.x - halfSide, centre.y - halfSide, 2 * halfSide, 2 * halfSide};
@@ -35,7 +38,7 @@ InchRect inflated(const InchRect& r, double margin) {
 // The crosses of one band: its middle line runs from `from` to `to`.
 // Along the line a cross needs its arm and clearance clear of the ends.
 void marksOfBand(PagePoint from, PagePoint to, const std::vector<TemplateDisc>& discs,
-                 const InchRect& centreCross, std::vector<PagePoint>& marks) {
+                 const std::vector<InchRect>& centreCross, std::vector<PagePoint>& marks) {
     const double reach = alignmentArm + markClearance;
     const InchRect band = inflated({std::min(from.x, to.x), std::min(from.y, to.y),
                                     std::abs(to.x - from.x), std::abs(to.y - from.y)},
@@ -50,7 +53,10 @@ void marksOfBand(PagePoint from, PagePoint to, const std::vector<TemplateDisc>& 
     // crowd there.
     const auto isFree = [&](PagePoint p) {
         const InchRect cross = around(p, reach);
-        if (cross.intersects(centreCross)) return false;
+        if (std::any_of(centreCross.begin(), centreCross.end(),
+                        [&](const InchRect& arm) { return arm.intersects(cross); })) {
+            return false;
+        }
         if (std::any_of(marks.begin(), marks.end(),
                         [&](PagePoint m) { return around(m, alignmentArm).intersects(cross); })) {
             return false;
@@ -84,8 +90,11 @@ void marksOfBand(PagePoint from, PagePoint to, const std::vector<TemplateDisc>& 
 }  // namespace
 
 std::vector<PagePoint> alignmentMarks(const TileAxis& across, const TileAxis& down,
-                                      const std::vector<TemplateDisc>& discs, PagePoint centre) {
-    const InchRect centreCross = around(centre, centreArm + markClearance);
+                                      const std::vector<TemplateDisc>& discs,
+                                      const std::vector<InchLine>& centreCross) {
+    std::vector<InchRect> arms;
+    for (const InchLine& arm : centreCross)
+        arms.push_back(inflated(lineBounds(arm), markClearance));
     std::vector<PagePoint> marks;
     const int columns = int(across.count);
     const int rows = int(down.count);
@@ -95,7 +104,7 @@ std::vector<PagePoint> alignmentMarks(const TileAxis& across, const TileAxis& do
             // The band shared with the next column to the right.
             const double x =
                 (across.tileStart(column + 1) + across.tileStart(column) + across.length) / 2;
-            marksOfBand({x, top}, {x, top + down.length}, discs, centreCross, marks);
+            marksOfBand({x, top}, {x, top + down.length}, discs, arms, marks);
         }
     }
     for (int column = 0; column < columns; ++column) {
@@ -103,7 +112,7 @@ std::vector<PagePoint> alignmentMarks(const TileAxis& across, const TileAxis& do
         for (int row = 0; row + 1 < rows; ++row) {
             // The band shared with the next row down.
             const double y = (down.tileStart(row + 1) + down.tileStart(row) + down.length) / 2;
-            marksOfBand({left, y}, {left + across.length, y}, discs, centreCross, marks);
+            marksOfBand({left, y}, {left + across.length, y}, discs, arms, marks);
         }
     }
     return marks;
@@ -116,6 +125,42 @@ void addCross(std::vector<InchLine>& lines, PagePoint centre, double arm, const 
     const double bottom = std::min(area.bottom(), centre.y + arm);
     lines.push_back({left, centre.y, right, centre.y});
     lines.push_back({centre.x, top, centre.x, bottom});
+}
+
+std::vector<InchLine> centreCrossArms(PagePoint centre, const std::vector<TemplateDisc>& discs,
+                                      const InchRect& area) {
+    const auto isCentreDisc = [&](const TemplateDisc& d) {
+        return std::hypot(d.x - centre.x, d.y - centre.y) <= sameCentre;
+    };
+    // Past the centre disc's clearance, so the cross shows around the hole.
+    double start = 0;
+    for (const TemplateDisc& d : discs) {
+        if (isCentreDisc(d)) start = std::max(start, d.radius + markClearance);
+    }
+    const PagePoint directions[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    const double room[] = {area.right() - centre.x, centre.x - area.left, area.bottom() - centre.y,
+                           centre.y - area.top};
+    std::vector<InchLine> arms;
+    for (int k = 0; k < 4; ++k) {
+        const PagePoint u = directions[k];
+        double end = std::min(start + centreArm, room[k]);
+        for (const TemplateDisc& d : discs) {
+            if (isCentreDisc(d)) continue;
+            // The stretch of the arm's line within the clearance of the disc.
+            const double along = (d.x - centre.x) * u.x + (d.y - centre.y) * u.y;
+            const double aside = (d.x - centre.x) * u.y - (d.y - centre.y) * u.x;
+            const double reach = d.radius + markClearance;
+            if (std::abs(aside) >= reach) continue;
+            const double half = std::sqrt(reach * reach - aside * aside);
+            if (along + half <= start) continue;
+            end = std::min(end, std::max(start, along - half));
+        }
+        // A stub would read as a speck; the arms left still point at the centre.
+        if (end - start < shortestCentreArm) continue;
+        arms.push_back({centre.x + start * u.x, centre.y + start * u.y, centre.x + end * u.x,
+                        centre.y + end * u.y});
+    }
+    return arms;
 }
 
 std::optional<InchRect> roomForTestSquare(const TemplatePage& page, const InchRect& area) {

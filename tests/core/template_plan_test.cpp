@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "layout_test_support.h"
@@ -26,10 +28,11 @@ constexpr PrintableArea a4{559 / 72.0, 770 / 72.0};
 constexpr double placed = 1e-5;
 
 std::vector<TemplateDisc> runDiscs(LayoutMode mode, double rad, double holeSize = 0.02,
-                                   double tiers = 10) {
+                                   double tiers = 10, int centreHole = 1) {
     Params p;
     p.rad = rad;
     p.tiers = tiers;
+    p.ctr = centreHole;
     RunResult run = runWith(mode, p);
     run.state->siz = HoleSize{std::to_string(holeSize), holeSize};
     return templateDiscs(*run.state);
@@ -333,19 +336,13 @@ TEST_P(TiledTemplate, PageOneAloneHasTheTestSquareInAFreePlace) {
         EXPECT_FALSE(plan.pages[i].testSquare) << "page " << i + 1;
 }
 
-TEST_P(TiledTemplate, TheCentreCrossIsOnEachSheetThatHoldsTheCentre) {
-    int sheets = 0;
+// Where it is drawn and how it keeps clear is the CentreCross suite's.
+TEST_P(TiledTemplate, TheCentreCrossIsOnlyOnSheetsThatHoldTheCentre) {
     for (const TemplatePage& p : plan.pages) {
         const double x = templateCentreX - p.origin.x, y = templateCentreY - p.origin.y;
-        const bool holds = x >= 0 && x <= plan.tile.width && y >= 0 && y <= plan.tile.height;
-        sheets += holds;
-        ASSERT_EQ(p.centreCross.size(), holds ? 2u : 0u);
-        if (!holds) continue;
-        const std::vector<PagePoint> at = crossCentres(p.centreCross);
-        EXPECT_NEAR(at[0].x, x, 1e-9);
-        EXPECT_NEAR(at[0].y, y, 1e-9);
+        if (x >= 0 && x <= plan.tile.width && y >= 0 && y <= plan.tile.height) continue;
+        EXPECT_TRUE(p.centreCross.empty()) << "row " << p.row << " column " << p.column;
     }
-    EXPECT_GE(sheets, 1);
 }
 
 TEST_P(TiledTemplate, NeighboursShareTheirAlignmentMarks) {
@@ -493,6 +490,226 @@ TEST(TiledTemplate, SheetsStateTheirStepsAndOverlap) {
               "Page 3 of 4: row 2, column 1. Sheets step 7.5 in across, 9.2 in down and overlap "
               "0.5 in: line up their shared holes and + marks.");
 }
+
+// ---- the centre cross -------------------------------------------------------
+
+// Its arms keep as clear of the discs as the alignment crosses do, reach at
+// most this far, and an arm shorter than the shortest is left out.
+constexpr double crossClearance = 0.1;
+constexpr double fullArm = 0.3;
+constexpr double shortestArm = 0.05;
+
+bool atCentre(const TemplateDisc& d, PagePoint c) {
+    return std::hypot(d.x - c.x, d.y - c.y) < 1e-4;
+}
+
+// How far the line passes from the disc's edge; negative across it.
+double gapBetween(const InchLine& l, const TemplateDisc& d) {
+    const double dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+    const double squared = dx * dx + dy * dy;
+    const double t =
+        squared > 0 ? std::clamp(((d.x - l.x1) * dx + (d.y - l.y1) * dy) / squared, 0.0, 1.0) : 0;
+    return std::hypot(l.x1 + t * dx - d.x, l.y1 + t * dy - d.y) - d.radius;
+}
+
+// One arm seen from the centre: which way it points (0 right, 1 left,
+// 2 down, 3 up) and how far out it starts and ends.
+struct Arm {
+    int direction = -1;
+    double from = 0;
+    double to = 0;
+};
+
+constexpr PagePoint armDirections[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+
+// The arm that the line is, if it lies on a line through the centre, across
+// or down, and on one side of it.
+std::optional<Arm> armOf(const InchLine& l, PagePoint c) {
+    const double a1 = (l.x1 - c.x) + (l.y1 - c.y), a2 = (l.x2 - c.x) + (l.y2 - c.y);
+    const bool across = std::abs(l.y1 - c.y) < 1e-9 && std::abs(l.y2 - c.y) < 1e-9;
+    const bool down = std::abs(l.x1 - c.x) < 1e-9 && std::abs(l.x2 - c.x) < 1e-9;
+    if (across == down || (a1 < -1e-9 && a2 > 1e-9) || (a1 > 1e-9 && a2 < -1e-9)) {
+        return std::nullopt;
+    }
+    const bool before = a1 + a2 < 0;
+    return Arm{(across ? 0 : 2) + (before ? 1 : 0), std::min(std::abs(a1), std::abs(a2)),
+               std::max(std::abs(a1), std::abs(a2))};
+}
+
+PagePoint along(PagePoint c, int direction, double distance) {
+    return {c.x + distance * armDirections[direction].x,
+            c.y + distance * armDirections[direction].y};
+}
+
+// How far the tile reaches from the centre in a direction.
+double roomTo(const InchRect& tile, PagePoint c, int direction) {
+    const double room[4] = {tile.right() - c.x, c.x - tile.left, tile.bottom() - c.y,
+                            c.y - tile.top};
+    return room[direction];
+}
+
+// A centre hole 1 in across on the middle line of the band that two
+// columns of sheets share, with small discs along that line that leave room
+// for an alignment cross just beyond the arms of the centre cross.
+std::vector<TemplateDisc> bandThroughABigCentreHole() {
+    std::vector<TemplateDisc> discs{{4, 5.5f, 0.5f}, {-0.5f, 5.5f, 0.05f}, {8.5f, 5.5f, 0.05f}};
+    for (int i = 1; i <= 21; ++i) {
+        discs.push_back({4, float(0.2 * i), 0.05f});
+        discs.push_back({4, float(11 - 0.2 * i), 0.05f});
+    }
+    return discs;
+}
+
+struct CrossCase {
+    const char* name;
+    std::function<std::vector<TemplateDisc>()> discs;
+    PrintableArea area;
+    bool centreHole;
+};
+
+void PrintTo(const CrossCase& c, std::ostream* os) { *os << c.name; }
+
+class CentreCross : public ::testing::TestWithParam<CrossCase> {
+protected:
+    void SetUp() override {
+        discs = GetParam().discs();
+        plan = planTemplate(discs, GetParam().area);
+        ASSERT_EQ(plan.fit, TemplateFit::Tiled);
+        double centreRadius = -1;
+        for (const TemplateDisc& d : discs) {
+            if (atCentre(d, {templateCentreX, templateCentreY}))
+                centreRadius = std::max(centreRadius, double(d.radius));
+        }
+        ASSERT_EQ(centreRadius >= 0, GetParam().centreHole);
+        // The arms start this far out: around the centre disc and its clearance.
+        gap = GetParam().centreHole ? centreRadius + crossClearance : 0;
+    }
+    PagePoint centreOn(const TemplatePage& p) const {
+        return {templateCentreX - p.origin.x, templateCentreY - p.origin.y};
+    }
+    // Whether a stretch of the arm from..to would pass within the clearance
+    // of a disc of the page other than the centre one.
+    bool blocked(const TemplatePage& p, int direction, double from, double to) const {
+        const PagePoint c = centreOn(p);
+        const PagePoint a = along(c, direction, from), b = along(c, direction, to);
+        const InchLine stretch{a.x, a.y, b.x, b.y};
+        return std::any_of(p.discs.begin(), p.discs.end(), [&](const TemplateDisc& d) {
+            return !atCentre(d, c) && gapBetween(stretch, d) < crossClearance + 1e-6;
+        });
+    }
+
+    std::vector<TemplateDisc> discs;
+    TemplatePlan plan;
+    double gap = 0;
+};
+
+TEST_P(CentreCross, ArmsKeepClearOfEveryDiscButTheCentreOne) {
+    for (const TemplatePage& p : plan.pages) {
+        SCOPED_TRACE(testing::Message() << "row " << p.row << " column " << p.column);
+        const PagePoint c = centreOn(p);
+        for (const InchLine& l : p.centreCross) {
+            for (const TemplateDisc& d : p.discs) {
+                if (atCentre(d, c)) continue;
+                EXPECT_GE(gapBetween(l, d), crossClearance - 1e-9)
+                    << "the arm (" << l.x1 - c.x << ", " << l.y1 - c.y << ") to (" << l.x2 - c.x
+                    << ", " << l.y2 - c.y << ") from the centre, the disc at (" << d.x - c.x << ", "
+                    << d.y - c.y << ") radius " << d.radius;
+            }
+        }
+    }
+}
+
+TEST_P(CentreCross, ArmsRunOutwardFromAroundTheCentreAsFarAsTheyMay) {
+    for (const TemplatePage& p : plan.pages) {
+        SCOPED_TRACE(testing::Message() << "row " << p.row << " column " << p.column);
+        const PagePoint c = centreOn(p);
+        if (!(c.x >= 0 && c.x <= plan.tile.width && c.y >= 0 && c.y <= plan.tile.height)) continue;
+        std::optional<Arm> arms[4];
+        for (const InchLine& l : p.centreCross) {
+            const std::optional<Arm> arm = armOf(l, c);
+            ASSERT_TRUE(arm) << "a line (" << l.x1 << ", " << l.y1 << ") to (" << l.x2 << ", "
+                             << l.y2 << ") that is no arm from the centre";
+            ASSERT_FALSE(arms[arm->direction]) << "two arms point " << arm->direction;
+            arms[arm->direction] = arm;
+        }
+        for (int direction = 0; direction < 4; ++direction) {
+            SCOPED_TRACE(testing::Message() << "direction " << direction);
+            const double room = roomTo(plan.tile, c, direction);
+            if (const std::optional<Arm>& arm = arms[direction]) {
+                EXPECT_NEAR(arm->from, gap, 1e-9);
+                EXPECT_GE(arm->to - arm->from, shortestArm - 1e-9);
+                EXPECT_LE(arm->to - arm->from, fullArm + 1e-9);
+                EXPECT_LE(arm->to, room + 1e-9);
+                // Cut short only by the tile's edge or a disc's clearance.
+                const bool full = arm->to >= std::min(arm->from + fullArm, room) - 1e-9;
+                EXPECT_TRUE(full || blocked(p, direction, arm->from, arm->to + 1e-4))
+                    << "cut short at " << arm->to;
+            } else {
+                // Left out only where the shortest arm would not fit.
+                EXPECT_TRUE(gap + shortestArm > room ||
+                            blocked(p, direction, gap, gap + shortestArm));
+            }
+        }
+    }
+}
+
+TEST_P(CentreCross, StaysVisibleAroundTheCentre) {
+    // Some sheet that holds the centre shows an arm; without a centre disc
+    // some sheet shows arms across and down that meet there.
+    bool shown = false, meets = false;
+    for (const TemplatePage& p : plan.pages) {
+        bool across = false, down = false;
+        for (const InchLine& l : p.centreCross) {
+            const std::optional<Arm> arm = armOf(l, centreOn(p));
+            if (!arm || arm->to - arm->from < shortestArm - 1e-9 || arm->from < gap - 1e-9)
+                continue;
+            shown = true;
+            across = across || (arm->direction < 2 && arm->from == 0);
+            down = down || (arm->direction >= 2 && arm->from == 0);
+        }
+        meets = meets || (across && down);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(meets, !GetParam().centreHole);
+}
+
+TEST_P(CentreCross, AlignmentCrossesKeepClearOfIt) {
+    for (const TemplatePage& p : plan.pages) {
+        for (const InchLine& mark : p.alignmentMarks) {
+            const InchRect around = boundsOf(mark);
+            const InchRect kept{around.left - crossClearance, around.top - crossClearance,
+                                around.width + 2 * crossClearance,
+                                around.height + 2 * crossClearance};
+            for (const InchLine& arm : p.centreCross) {
+                EXPECT_FALSE(kept.intersects(boundsOf(arm)))
+                    << "row " << p.row << " column " << p.column;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, CentreCross,
+    ::testing::Values(
+        // The first ring lies 0.24 in from the centre, and a hole of it on
+        // the arm across.
+        CrossCase{"Radius3_87Run1OnA4", [] { return runDiscs(LayoutMode::Run1, 3.87); }, a4, true},
+        CrossCase{"Radius4_25Run1OnA4", [] { return runDiscs(LayoutMode::Run1, 4.25); }, a4, true},
+        // Holes 0.4 in across overlap the centre one: a 0.3 in cross would
+        // lie within it.
+        CrossCase{"Radius6HoleSize0_2OnA4", [] { return runDiscs(LayoutMode::Run1, 6, 0.2); }, a4,
+                  true},
+        CrossCase{"Radius6Run1OnLetter", [] { return runDiscs(LayoutMode::Run1, 6); }, letter,
+                  true},
+        CrossCase{"MirroredLatticeOnLetter", [] { return runDiscs(LayoutMode::Run5, -4.5, 0.1); },
+                  letter, true},
+        CrossCase{"Radius3_87WithoutCentreHoleOnA4",
+                  [] { return runDiscs(LayoutMode::Run1, 3.87, 0.02, 10, 0); }, a4, false},
+        CrossCase{"Radius6WithoutCentreHoleOnA4",
+                  [] { return runDiscs(LayoutMode::Run1, 6, 0.2, 10, 0); }, a4, false},
+        CrossCase{"BandThroughABigCentreHole", bandThroughABigCentreHole, PrintableArea{8, 11},
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace holelayout::test
