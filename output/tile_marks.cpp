@@ -155,7 +155,7 @@ std::vector<InchLine> centreCrossArms(PagePoint centre, const std::vector<Templa
             if (along + half <= start) continue;
             end = std::min(end, std::max(start, along - half));
         }
-        // A stub would read as a speck; the arms left still point at the centre.
+        // Too short an arm is not drawn: a stub reads as a speck, the others still point.
         if (end - start < shortestCentreArm) continue;
         arms.push_back({centre.x + start * u.x, centre.y + start * u.y, centre.x + end * u.x,
                         centre.y + end * u.y});

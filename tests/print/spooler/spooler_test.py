@@ -356,11 +356,21 @@ def read_sheets(path, frame):
     return sheets
 
 
-def lines_longer_than(outlines, length):
-    """The straight lines across and down among the outlines."""
-    across = [o for o in outlines if o[3] - o[1] < 0.001 and o[2] - o[0] > length]
-    down = [o for o in outlines if o[2] - o[0] < 0.001 and o[3] - o[1] > length]
-    return across, down
+def centre_cross_arms(outlines):
+    """The arms of the centre cross among the outlines, across and down: the
+    straight lines that are no half of an alignment cross, two lines 0.2 in
+    long that cross at their middles."""
+    across = [o for o in outlines if o[3] - o[1] < 0.001 and o[2] - o[0] > 0.001]
+    down = [o for o in outlines if o[2] - o[0] < 0.001 and o[3] - o[1] > 0.001]
+
+    def crossing(a, d):
+        return (abs(a[2] - a[0] - 0.2) < SHEET_TOLERANCE
+                and abs(d[3] - d[1] - 0.2) < SHEET_TOLERANCE
+                and abs((a[0] + a[2]) / 2 - d[0]) < SHEET_TOLERANCE
+                and abs((d[1] + d[3]) / 2 - a[1]) < SHEET_TOLERANCE)
+
+    return ([a for a in across if not any(crossing(a, d) for d in down)],
+            [d for d in down if not any(crossing(a, d) for a in across)])
 
 
 class PlacedDiscs:
@@ -413,11 +423,13 @@ def check_sheets(sheets, holes, radius, frame):
     def offset(sheet):
         return (sheet["column"] - 1) * across, (sheet["row"] - 1) * down
 
-    # The centre cross: lines longer than an alignment cross. Its place on
-    # the sheets laid together is the template's (4, 5.5).
+    # The centre cross: arms across and down that point at the centre, on
+    # the sheets laid together the template's (4, 5.5). Where they would
+    # pass near a disc they are shorter or left out, so not every sheet
+    # that holds the centre shows arms both ways.
     centres = []
     for sheet in sheets:
-        lines_across, lines_down = lines_longer_than(sheet["outlines"], 0.25)
+        lines_across, lines_down = centre_cross_arms(sheet["outlines"])
         if lines_across and lines_down:
             dx, dy = offset(sheet)
             centres.append((lines_down[0][0] + dx, lines_across[0][1] + dy))
