@@ -45,7 +45,8 @@ QList<QPageSize> pdfPageSizes();
 PrinterChoice systemDefaultChoice();
 
 // Points the printer at the choice: output, paper and orientation, the
-// whole sheet as the painter's area. False when the printer cannot take the
+// whole sheet as the painter's area, and as margins the printer's own or,
+// for a PDF file, those of pdfFileMargins. False when the printer cannot take the
 // choice, for instance when the chosen queue no longer exists.
 bool applyPrinterChoice(const PrinterChoice& choice, QPrinter& printer);
 
