@@ -8,6 +8,7 @@
 namespace holelayout {
 
 QMarginsF pdfFileMargins(const std::optional<QMarginsF>& defaultPrinterMargins) {
+    // The larger per side: the file prints whole on the default printer and on any that needs less.
     const QMarginsF printer = defaultPrinterMargins.value_or(QMarginsF());
     const double least = pdfFileLeastMarginPoints;
     return {std::max(least, printer.left()), std::max(least, printer.top()),
