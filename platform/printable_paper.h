@@ -13,6 +13,8 @@ struct PrintablePaper {
     QString name;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     PrintableArea area;
+    // The pages go to a PDF file, to be printed elsewhere.
+    bool pdfFile = false;
 };
 
 }  // namespace holelayout

@@ -3,6 +3,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "platform/pdf_file_margins.h"
+
 namespace holelayout {
 
 std::vector<PrinterOffer> installedPrinters() {
@@ -40,7 +42,8 @@ QMarginsF marginsInOrientation(const QMarginsF& upright, QPageLayout::Orientatio
 }
 
 bool applyPrinterChoice(const PrinterChoice& choice, QPrinter& printer) {
-    if (choice.destination == PrinterChoice::Destination::PdfFile) {
+    const bool toFile = choice.destination == PrinterChoice::Destination::PdfFile;
+    if (toFile) {
         if (choice.pdfPath.isEmpty()) return false;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(choice.pdfPath);
@@ -59,11 +62,15 @@ bool applyPrinterChoice(const PrinterChoice& choice, QPrinter& printer) {
     if (choice.pageSize.isValid() && !printer.setPageSize(choice.pageSize)) return false;
 
     // The printer reports its unprintable margins for the upright sheet only,
-    // whatever the orientation.
+    // whatever the orientation. A PDF file keeps those of a printer it will
+    // be printed on, turned with the sheet as that printer would turn them.
     if (!printer.setPageOrientation(QPageLayout::Portrait)) return false;
     QPageLayout upright = printer.pageLayout();
     upright.setUnits(QPageLayout::Point);
-    const QMarginsF margins = marginsInOrientation(upright.minimumMargins(), choice.orientation);
+    const QMarginsF uprightMargins = toFile
+                                         ? pdfFileMargins(defaultPrinterMargins(upright.pageSize()))
+                                         : upright.minimumMargins();
+    const QMarginsF margins = marginsInOrientation(uprightMargins, choice.orientation);
     if (!printer.setPageOrientation(choice.orientation)) return false;
 
     // The painter gets the whole sheet and is moved to the printable corner

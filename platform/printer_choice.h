@@ -45,8 +45,9 @@ QList<QPageSize> pdfPageSizes();
 PrinterChoice systemDefaultChoice();
 
 // Points the printer at the choice: output, paper and orientation, the
-// whole sheet as the painter's area. False when the printer cannot take the
-// choice, for instance when the chosen queue no longer exists.
+// whole sheet as the painter's area, and as margins the printer's own or,
+// for a PDF file, those of pdfFileMargins. False when the printer cannot
+// take the choice, for instance when the chosen queue no longer exists.
 bool applyPrinterChoice(const PrinterChoice& choice, QPrinter& printer);
 
 // The top-left corner of the area where the printer can really print, in

@@ -51,7 +51,8 @@ std::optional<PrintablePaper> TemplatePrinter::paper() const {
     const QSizeF area = printableSizeInches(printer);
     return PrintablePaper{printer.pageLayout().pageSize().name(),
                           printer.pageLayout().orientation(),
-                          {area.width(), area.height()}};
+                          {area.width(), area.height()},
+                          toPdfFile(target)};
 }
 
 PrintOutcome TemplatePrinter::printPage(const std::vector<TemplateDisc>& discs) {

@@ -52,6 +52,14 @@ QString tiledPrintQuestion(const TemplatePlan& plan, const PrintablePaper& paper
                     .arg(locale.toString(qulonglong(i + 1)));
         break;
     }
+    // A file's pages are printed elsewhere: shrunk to fit the paper, the
+    // holes would no longer be where they are drilled.
+    if (paper.pdfFile) {
+        text += QStringLiteral(
+            "\n\nThe pages go to a PDF file, with margins that printers print inside. Print "
+            "the file at 100% (\"actual size\"), not \"fit to page\", or the template is "
+            "no longer full scale.");
+    }
     return text;
 }
 

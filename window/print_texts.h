@@ -12,7 +12,8 @@ namespace holelayout {
 // numbers in the user's locale.
 
 // The question before a template is printed on several pages, and the
-// caption of the button that prints them: "Print 4 Pages".
+// caption of the button that prints them: "Print 4 Pages". For a PDF file
+// it adds how the file must be printed.
 QString tiledPrintQuestion(const TemplatePlan& plan, const PrintablePaper& paper,
                            const QLocale& locale = QLocale());
 QString tiledPrintCaption(const TemplatePlan& plan, const QLocale& locale = QLocale());

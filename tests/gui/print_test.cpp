@@ -119,6 +119,37 @@ TEST(Print, ATemplateLargerThanThePaperIsPrintedOnSeveralPagesOnlyWhenTheUserSay
     EXPECT_TRUE(sameDesign(h.design(), design));
 }
 
+TEST(Print, BeforeSeveralPagesOfAPdfFileSaysToPrintTheFileAtActualSize) {
+    FormHarness h;
+    h.click("mnurun1");
+    h.enter("mnurad", "6");
+    // A PDF file on letter paper, a quarter inch free on every side.
+    h.platform.paper =
+        PrintablePaper{QStringLiteral("Letter"), QPageLayout::Portrait, {8, 10.5}, true};
+    h.platform.printQuestionAnswers = {true};
+
+    h.click("mnudump");
+
+    ASSERT_EQ(h.platform.printQuestions.size(), 1u);
+    EXPECT_EQ(h.platform.printQuestions[0].printCaption, "Print 4 Pages");
+    EXPECT_EQ(h.platform.printQuestions[0].text,
+              "The template is 12.04 × 12.02 in, larger than Letter paper in portrait "
+              "(printable area 8 × 10.5 in).\n\nIt prints on 4 pages, 2 across and 2 down, "
+              "that overlap by 0.5 in. Each page says where it goes. Page 1 has a 1 in test "
+              "square: measure it to check that the printer did not scale the pages.\n\nThe "
+              "pages go to a PDF file, with margins that printers print inside. Print the file "
+              "at 100% (\"actual size\"), not \"fit to page\", or the template is no longer "
+              "full scale.");
+    ASSERT_EQ(h.platform.printedDocuments.size(), 1u);
+    const auto expected = planTemplate(templateDiscs(h.design()), {8, 10.5});
+    ASSERT_EQ(h.platform.printedDocuments[0].size(), expected.pages.size());
+    for (size_t i = 0; i < expected.pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSameDiscs(h.platform.printedDocuments[0][i].discs, expected.pages[i].discs);
+    }
+    EXPECT_TRUE(h.platform.messages.empty());
+}
+
 TEST(Print, TheReportedPaperDecides) {
     // 6.04 in across but 8.52 in from the top: in landscape, centred.
     FormHarness h;
@@ -213,6 +244,28 @@ TEST(PrintTexts, NameThePageWithTheTestSquare) {
     EXPECT_TRUE(tiledPrintQuestion(plan, paper, QLocale::c())
                     .endsWith(" Each page says where it goes. Page 3 has a 1 in test square: "
                               "measure it to check that the printer did not scale the pages."));
+}
+
+TEST(PrintTexts, OnlyAPdfFileGetsTheWordsOnPrintingAtActualSize) {
+    TemplatePlan plan;
+    plan.width = 12;
+    plan.height = 20;
+    plan.pagesNeeded = 6;
+    plan.columns = 2;
+    plan.rows = 3;
+    plan.overlap = 0.5;
+    PrintablePaper paper{QStringLiteral("A4"), QPageLayout::Portrait, {7.77, 11.19}};
+    const QString onAPrinter = tiledPrintQuestion(plan, paper, QLocale::c());
+    EXPECT_EQ(onAPrinter,
+              "The template is 12 × 20 in, larger than A4 paper in portrait (printable area "
+              "7.77 × 11.19 in).\n\nIt prints on 6 pages, 2 across and 3 down, that overlap by "
+              "0.5 in. Each page says where it goes.");
+    paper.pdfFile = true;
+    EXPECT_EQ(tiledPrintQuestion(plan, paper, QLocale::c()),
+              onAPrinter +
+                  "\n\nThe pages go to a PDF file, with margins that printers print inside. "
+                  "Print the file at 100% (\"actual size\"), not \"fit to page\", or the "
+                  "template is no longer full scale.");
 }
 
 TEST(Print, PrinterSetupOnlyShowsTheSetupForm) {

@@ -270,8 +270,9 @@ TEST(PrinterSetup, CancelChangesNothingAndOkAppliesToLaterPrints) {
     EXPECT_NEAR(page.pageSizePoints.width(), 842, 0.5);
     EXPECT_NEAR(page.pageSizePoints.height(), 595, 0.5);
     ASSERT_EQ(page.discs.size(), 2u);
-    EXPECT_NEAR(page.discs[1].x, 1, 0.001);
-    EXPECT_NEAR(page.discs[1].y, 2, 0.001);
+    // Inside the quarter inch a PDF file keeps free when there is no printer.
+    EXPECT_NEAR(page.discs[1].x, 1.25, 0.001);
+    EXPECT_NEAR(page.discs[1].y, 2.25, 0.001);
 
     // The form opens on the choice made, and a second Cancel keeps it.
     runSetup(printer, [&](QDialog&, Form& form) {

@@ -12,6 +12,7 @@
 
 #include "output/template_geometry.h"
 #include "output/template_plan.h"
+#include "platform/pdf_file_margins.h"
 #include "platform/printer_choice.h"
 #include "platform/template_printer.h"
 #include "tests/print/pdf_reading.h"
@@ -22,6 +23,11 @@ namespace {
 
 // Every centre and radius must come out within a thousandth of an inch.
 constexpr double tolerance = 0.001;
+
+// A PDF file keeps a quarter inch free on every side for the printer it is
+// printed on later (these tests see no printer whose margins are wider):
+// the printable area, and the template with it, starts that far in.
+constexpr double pdfMargin = 0.25;
 
 PrinterChoice pdfChoice(const QString& path, QPageSize::PageSizeId paper = QPageSize::Letter,
                         QPageLayout::Orientation orientation = QPageLayout::Portrait) {
@@ -40,18 +46,42 @@ PdfReading printAndRead(const std::vector<TemplateDisc>& discs, const PrinterCho
     return readPdf(choice.pdfPath);
 }
 
-// Disc i of the page against entry i of the list: a PDF file can print up
-// to the sheet's edge, so the printable area starts at the sheet's corner.
+// Disc i of the page against entry i of the list, placed in inches from the
+// printable corner, which lies pdfMargin in from the sheet's corner.
 void expectDiscsAt(const PdfReading& page, const std::vector<TemplateDisc>& expected) {
     ASSERT_TRUE(page.error.isEmpty()) << page.error.toStdString();
     ASSERT_EQ(page.discs.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const MeasuredDisc& got = page.discs[i];
-        EXPECT_NEAR(got.x, expected[i].x, tolerance) << "disc " << i;
-        EXPECT_NEAR(got.y, expected[i].y, tolerance) << "disc " << i;
+        EXPECT_NEAR(got.x, pdfMargin + expected[i].x, tolerance) << "disc " << i;
+        EXPECT_NEAR(got.y, pdfMargin + expected[i].y, tolerance) << "disc " << i;
         EXPECT_NEAR(got.halfWidth, expected[i].radius, tolerance) << "disc " << i;
         EXPECT_NEAR(got.halfHeight, expected[i].radius, tolerance) << "disc " << i;
         EXPECT_TRUE(got.black) << "disc " << i;
+    }
+}
+
+// Nothing on the page comes nearer the paper's edge than the margin, so a
+// printer that cannot print to the edge prints all of it, at full scale.
+void expectClearOfTheEdge(const PdfReading& page) {
+    const double across = page.pageSizePoints.width() / 72;
+    const double down = page.pageSizePoints.height() / 72;
+    const auto expectInside = [&](double left, double top, double right, double bottom,
+                                  const std::string& what) {
+        EXPECT_GE(left, pdfMargin - tolerance) << what << " near the left edge";
+        EXPECT_GE(top, pdfMargin - tolerance) << what << " near the top edge";
+        EXPECT_LE(right, across - pdfMargin + tolerance) << what << " near the right edge";
+        EXPECT_LE(bottom, down - pdfMargin + tolerance) << what << " near the bottom edge";
+    };
+    for (const MeasuredDisc& d : page.discs) {
+        expectInside(d.x - d.halfWidth, d.y - d.halfHeight, d.x + d.halfWidth, d.y + d.halfHeight,
+                     "a disc at (" + std::to_string(d.x) + ", " + std::to_string(d.y) + ")");
+    }
+    for (const MeasuredWord& w : page.words)
+        expectInside(w.left, w.top, w.right, w.bottom, "the word " + w.text.toStdString());
+    for (const MeasuredStroke& s : page.strokes) {
+        expectInside(s.left, s.top, s.right, s.bottom,
+                     "a line at (" + std::to_string(s.left) + ", " + std::to_string(s.top) + ")");
     }
 }
 
@@ -100,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrintedTemplate, HolesAboveTheCentreComeOutBelowItOnThePage) {
     // The page is the window's picture mirrored top to bottom; the centre
-    // hole of Run1 lies 4 inches from the left and 5.5 from the top.
+    // hole of Run1 lies 4 inches from the left and 5.5 from the top of the
+    // printable area, the margin in from the sheet's edges.
     auto state = defaultsWithoutRun();
     state->nholes = 3;
     state->xpos[0] = 6.6666;
@@ -117,8 +148,8 @@ TEST(PrintedTemplate, HolesAboveTheCentreComeOutBelowItOnThePage) {
     ASSERT_EQ(page.discs.size(), 3u);
     const double expected[][2] = {{5.5, 5.5}, {3.25, 6.799}, {4, 5.5}};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(page.discs[i].x, expected[i][0], tolerance) << i;
-        EXPECT_NEAR(page.discs[i].y, expected[i][1], tolerance) << i;
+        EXPECT_NEAR(page.discs[i].x, pdfMargin + expected[i][0], tolerance) << i;
+        EXPECT_NEAR(page.discs[i].y, pdfMargin + expected[i][1], tolerance) << i;
         EXPECT_NEAR(page.discs[i].halfWidth, 0.02, tolerance) << i;
     }
 }
@@ -248,6 +279,7 @@ TEST_P(PrintedSheets, OneDocumentWhosePagesHoldTheirSheetsAndSayWhereTheyGo) {
         EXPECT_NEAR(page.pageSizePoints.height(), sideways ? sheet.width() : sheet.height(), 0.5);
         // Nothing but the discs is filled.
         expectDiscsAt(page, expected.discs);
+        expectClearOfTheEdge(page);
         // Every text whole, each word inside its text's area and over no disc.
         const QString where = QStringLiteral("Page %1 of %2: row %3, column %4.")
                                   .arg(i + 1)
@@ -263,10 +295,10 @@ TEST_P(PrintedSheets, OneDocumentWhosePagesHoldTheirSheetsAndSayWhereTheyGo) {
         for (const MeasuredWord& word : page.words) {
             const bool inArea = std::any_of(
                 expected.texts.begin(), expected.texts.end(), [&](const PageText& text) {
-                    return word.left >= text.area.left - tolerance &&
-                           word.right <= text.area.right() + tolerance &&
-                           word.top >= text.area.top - tolerance &&
-                           word.bottom <= text.area.bottom() + tolerance;
+                    return word.left >= pdfMargin + text.area.left - tolerance &&
+                           word.right <= pdfMargin + text.area.right() + tolerance &&
+                           word.top >= pdfMargin + text.area.top - tolerance &&
+                           word.bottom <= pdfMargin + text.area.bottom() + tolerance;
                 });
             EXPECT_TRUE(inArea) << "the word " << word.text.toStdString() << " at (" << word.left
                                 << ", " << word.top << ")";
@@ -283,13 +315,14 @@ TEST_P(PrintedSheets, OneDocumentWhosePagesHoldTheirSheetsAndSayWhereTheyGo) {
             const MeasuredStroke& square = page.strokes.back();
             EXPECT_NEAR(square.right - square.left, 1.0, tolerance);
             EXPECT_NEAR(square.bottom - square.top, 1.0, tolerance);
-            EXPECT_NEAR(square.left, expected.testSquare->left, tolerance);
-            EXPECT_NEAR(square.top, expected.testSquare->top, tolerance);
+            EXPECT_NEAR(square.left, pdfMargin + expected.testSquare->left, tolerance);
+            EXPECT_NEAR(square.top, pdfMargin + expected.testSquare->top, tolerance);
             EXPECT_TRUE(page.text.contains(QStringLiteral("Test square")));
         }
         // Back on the single page, each disc is one of the template's.
         for (const MeasuredDisc& d : page.discs) {
-            const double x = d.x + expected.origin.x, y = d.y + expected.origin.y;
+            const double x = d.x - pdfMargin + expected.origin.x;
+            const double y = d.y - pdfMargin + expected.origin.y;
             bool found = false;
             for (size_t k = 0; k < discs.size() && !found; ++k) {
                 if (std::abs(discs[k].x - x) < tolerance && std::abs(discs[k].y - y) < tolerance) {
@@ -306,20 +339,52 @@ TEST_P(PrintedSheets, OneDocumentWhosePagesHoldTheirSheetsAndSayWhereTheyGo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Designs, PrintedSheets,
-    ::testing::Values(SheetsCase{"Radius6Run1OnLetter",
-                                 [] { return designAt(LayoutMode::Run1, 6); }, QPageSize::Letter,
-                                 QPageLayout::Portrait, 4},
-                      SheetsCase{"MirroredLatticeOnA4Landscape",
-                                 [] { return designAt(LayoutMode::Run5, -4.5, 0.1); },
-                                 QPageSize::A4, QPageLayout::Landscape, 2},
-                      // A7, narrower than a line of the sheet's text.
-                      SheetsCase{"MirroredLatticeOnA7",
-                                 [] { return designAt(LayoutMode::Run5, -4.5, 0.1); },
-                                 QPageSize::A7, QPageLayout::Portrait, 12},
-                      SheetsCase{"FullTableRadius20OnLetter",
-                                 [] { return designAt(LayoutMode::Run1, 20, 0.02, 50); },
-                                 QPageSize::Letter, QPageLayout::Portrait, 20}),
+    ::testing::Values(
+        SheetsCase{"Radius6Run1OnLetter", [] { return designAt(LayoutMode::Run1, 6); },
+                   QPageSize::Letter, QPageLayout::Portrait, 4},
+        SheetsCase{"Radius6Run1OnA4", [] { return designAt(LayoutMode::Run1, 6); }, QPageSize::A4,
+                   QPageLayout::Portrait, 4},
+        SheetsCase{"Radius6Run1OnLetterLandscape", [] { return designAt(LayoutMode::Run1, 6); },
+                   QPageSize::Letter, QPageLayout::Landscape, 4},
+        SheetsCase{"MirroredLatticeOnA4Landscape",
+                   [] { return designAt(LayoutMode::Run5, -4.5, 0.1); }, QPageSize::A4,
+                   QPageLayout::Landscape, 2},
+        // A7, narrower than a line of the sheet's text; 2.41 by 3.63 in inside the margins.
+        SheetsCase{"MirroredLatticeOnA7", [] { return designAt(LayoutMode::Run5, -4.5, 0.1); },
+                   QPageSize::A7, QPageLayout::Portrait, 15},
+        SheetsCase{"FullTableRadius20OnLetter",
+                   [] { return designAt(LayoutMode::Run1, 20, 0.02, 50); }, QPageSize::Letter,
+                   QPageLayout::Portrait, 20}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintedTemplate, OnOnePageThePatternsCentreLiesTheMarginAnd4By5_5InFromTheCorner) {
+    const auto discs = templateDiscs(*defaultsAfter(LayoutMode::Run1));
+    const std::pair<QPageSize::PageSizeId, QPageLayout::Orientation> papers[] = {
+        {QPageSize::Letter, QPageLayout::Portrait},
+        {QPageSize::A4, QPageLayout::Portrait},
+        {QPageSize::Letter, QPageLayout::Landscape},
+    };
+    const QTemporaryDir dir;
+    int n = 0;
+    for (const auto& [paper, orientation] : papers) {
+        SCOPED_TRACE(n);
+        const PrinterChoice choice =
+            pdfChoice(dir.filePath(QStringLiteral("one%1.pdf").arg(n++)), paper, orientation);
+        const TemplatePlan plan = planFor(discs, choice);
+        ASSERT_EQ(plan.fit, TemplateFit::AsPlaced);
+        TemplatePrinter printer;
+        printer.setChoice(choice);
+        ASSERT_EQ(printer.printPages(plan.pages), PrintOutcome::Printed);
+        const PdfReading page = readPdf(choice.pdfPath);
+        EXPECT_EQ(page.pages, 1);
+        expectDiscsAt(page, discs);
+        expectClearOfTheEdge(page);
+        // The centre hole, last in the table.
+        ASSERT_FALSE(page.discs.empty());
+        EXPECT_NEAR(page.discs.back().x, 4.25, tolerance);
+        EXPECT_NEAR(page.discs.back().y, 5.75, tolerance);
+    }
+}
 
 TEST(PrintedTemplate, ASmallEnoughTemplateIsCentredOnItsOnePage) {
     // 8.52 in down from the top of an 8.27 in high sheet, 6.04 in across.
@@ -351,9 +416,10 @@ TEST(PrintedTemplate, ThePaperIsTheChoicesPrintableArea) {
     ASSERT_TRUE(paper);
     EXPECT_EQ(paper->name, QPageSize(QPageSize::A4).name());
     EXPECT_EQ(paper->orientation, QPageLayout::Landscape);
-    // A PDF file prints to the edge of the sheet.
-    EXPECT_NEAR(paper->area.width, 842 / 72.0, 1e-9);
-    EXPECT_NEAR(paper->area.height, 595 / 72.0, 1e-9);
+    EXPECT_TRUE(paper->pdfFile);
+    // The sheet less the margin on either side.
+    EXPECT_NEAR(paper->area.width, 842 / 72.0 - 2 * pdfMargin, 1e-9);
+    EXPECT_NEAR(paper->area.height, 595 / 72.0 - 2 * pdfMargin, 1e-9);
 }
 
 // ---- failures --------------------------------------------------------------
@@ -416,8 +482,11 @@ TEST(PrinterChoiceApplied, APdfFileOnThePaperAndInTheOrientationChosen) {
     EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::Legal);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_EQ(printer.resolution(), 1200);
-    // A PDF file has no unprintable margins.
-    EXPECT_EQ(printableOrigin(printer), QPointF(0, 0));
+    // The margins a printer needs, on every side.
+    EXPECT_EQ(printableOrigin(printer), QPointF(18, 18));
+    const QSizeF area = printableSizeInches(printer);
+    EXPECT_NEAR(area.width(), (1008 - 36) / 72.0, 1e-9);
+    EXPECT_NEAR(area.height(), (612 - 36) / 72.0, 1e-9);
 }
 
 TEST(PrinterChoiceApplied, APrinterThatIsNotThereIsRefused) {
@@ -428,6 +497,24 @@ TEST(PrinterChoiceApplied, APrinterThatIsNotThereIsRefused) {
     choice.printerName.clear();
     EXPECT_FALSE(applyPrinterChoice(choice, printer));
     EXPECT_FALSE(applyPrinterChoice(pdfChoice(QString()), printer));
+}
+
+TEST(PdfFileMargins, AreAQuarterInchOrTheDefaultPrintersWhereWider) {
+    struct Case {
+        std::optional<QMarginsF> printer;  // left, top, right, bottom, in points
+        QMarginsF expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, {18, 18, 18, 18}},
+        {QMarginsF(0, 0, 0, 0), {18, 18, 18, 18}},
+        {QMarginsF(18, 18, 18, 18), {18, 18, 18, 18}},
+        {QMarginsF(12, 36, 17.9, 40.5), {18, 36, 18, 40.5}},
+        {QMarginsF(25, 10, 30, 19), {25, 18, 30, 19}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer ? c.printer->left() : -1);
+        EXPECT_EQ(pdfFileMargins(c.printer), c.expected);
+    }
 }
 
 TEST(PrinterMargins, TurnWithTheSheet) {

@@ -336,6 +336,34 @@ class PrintableFrame:
         return min(x1, x2), min(y1, y2), max(x1, x2), max(y1, y2)
 
 
+# A PDF file the program writes itself keeps at least a quarter inch free on
+# every side, and the default queue's margins where they are wider.
+PDF_LEAST_MARGIN_PT = 18
+PDF_ACTUAL_SIZE = ("The pages go to a PDF file, with margins that printers print inside. Print "
+                   "the file at 100% (\"actual size\"), not \"fit to page\", or the template is "
+                   "no longer full scale.")
+
+
+class PdfFileFrame(PrintableFrame):
+    """The printable frame of an upright PDF file the program writes itself
+    while the queue of ppd is the default printer."""
+
+    def __init__(self, ppd, paper):
+        width, height = ppd.paper[paper]
+        self.sheet = (width, height)
+        self.margins = tuple(max(PDF_LEAST_MARGIN_PT, m) for m in ppd.margins(paper))
+        left, top, right, bottom = self.margins
+        self.sideways = False
+        self.corner = (left, top)
+        self.width, self.height = (width - left - right) / 72, (height - top - bottom) / 72
+
+
+def inches_shown(value):
+    """Inches as the program's texts show them: to the hundredth, no
+    trailing zeros."""
+    return ("%.2f" % value).rstrip("0").rstrip(".")
+
+
 def read_sheets(path, frame):
     """Every page of a document of sheets: where it says it goes, its discs
     and its outlines in inches on the page, and its words."""
@@ -983,9 +1011,11 @@ def inner_main(scratch, program, source_dir):
             pages, size, shapes = read_pdf(path)
             self.assertEqual(pages, 1, "pages of %s" % path)
             if paper is None:
-                # A PDF file printed by the program itself: no margins.
+                # A PDF file printed by the program itself with no printer
+                # about: the least margin on every side.
                 width, height = 612.0, 792.0
-                to_page = lambda x, y: (72 * x, 72 * y)  # noqa: E731
+                to_page = lambda x, y: (PDF_LEAST_MARGIN_PT + 72 * x,  # noqa: E731
+                                        PDF_LEAST_MARGIN_PT + 72 * y)
             else:
                 width, height = spooler.ppd.paper[paper]
                 left, top, _right, bottom = spooler.ppd.margins(paper)
@@ -1354,11 +1384,71 @@ def inner_main(scratch, program, source_dir):
             self.expect_centred_page(self.print_to_file_queue(), holes,
                                      PrintableFrame(spooler.ppd, "Letter", "landscape"))
 
+    class ToAPdfFile(SpoolerCase):
+        def test_radius_6_on_letter_pages_that_keep_clear_of_the_paper_edge(self):
+            path = os.path.join(self.workdir, "sheets.pdf")
+            form = self.open_setup()
+            self.choose_printer(form, PDF_ENTRY)
+            field = next(c for c in descendants(form) if role(c) in TEXT_FIELD
+                         and name(c) == PDF_ENTRY)
+            set_text(field, path)
+            poll("the path field to read the path", lambda: text_of(fresh(field)) == path)
+            # The papers offered for a PDF file go by Qt's names.
+            self.choose_paper(form, "Letter / ANSI A")
+            self.close_setup(form, "OK")
+            self.set_radius("6")
+            self.run_layout("Run1")
+            holes = self.drilling_holes()
+
+            # The question names the area inside the margins and says how
+            # the file must be printed.
+            frame = PdfFileFrame(spooler.ppd, "Letter")
+            all_jobs = {q: spooler.jobs("all", q) for q in spooler.queues()}
+            box, text, buttons = self.print_question()
+            area = "%s × %s in" % (inches_shown(frame.width), inches_shown(frame.height))
+            self.assertIn("larger than Letter / ANSI A paper in portrait (printable area %s)"
+                          % area, text)
+            self.assertIn("It prints on 4 pages, 2 across and 2 down", text)
+            self.assertTrue(text.endswith("\n\n" + PDF_ACTUAL_SIZE), text)
+            self.assertEqual([name(b) for b in buttons], ["Print 4 Pages", "Cancel"])
+            press_opening_modal(buttons[0])
+            poll("the PDF file", lambda: os.path.exists(path))
+            poll("the question to close", lambda: not self.boxes())
+            self.assertEqual({q: spooler.jobs("all", q) for q in all_jobs}, all_jobs,
+                             "printing to a PDF file sent a job")
+
+            info = run(["pdfinfo", path])
+            size = re.search(r"^Page size:\s+([\d.]+) x ([\d.]+)", info, re.M)
+            self.assertAlmostEqual(float(size.group(1)), frame.sheet[0], delta=0.5)
+            self.assertAlmostEqual(float(size.group(2)), frame.sheet[1], delta=0.5)
+            sheets = read_sheets(path, frame)
+            self.assertEqual(len(sheets), 4)
+            problems = check_sheets(sheets, holes, 0.02, frame)
+            # Every disc, word and line at least the margin from the paper's
+            # edge: inside the printable frame, whose corner lies that far in.
+            for sheet in sheets:
+                things = ([("disc", (x - hw, y - hh, x + hw, y + hh))
+                           for x, y, hw, hh, _fill in sheet["discs"]]
+                          + [("word", box) for box in sheet["words"]]
+                          + [("line", box) for box in sheet["outlines"]])
+                for what, (left, top, right, bottom) in things:
+                    if (left < -SHEET_TOLERANCE or top < -SHEET_TOLERANCE
+                            or right > frame.width + SHEET_TOLERANCE
+                            or bottom > frame.height + SHEET_TOLERANCE):
+                        problems.append("page %d: a %s at (%.3f, %.3f)-(%.3f, %.3f) in lies "
+                                        "within the margins %s pt of the paper's edge"
+                                        % (sheet["page"], what, left, top, right, bottom,
+                                           frame.margins))
+            if problems:
+                self.fail("\n".join(problems[:20]))
+            self.still_running()
+
     suite = unittest.TestSuite()
     loader = unittest.TestLoader()
     for case in (OnTheDefaultPrinter, ThroughTheSetupForm, FailingQueues, WithoutASpooler,
                  LargerThanThePaper):
         suite.addTests(loader.loadTestsFromTestCase(case))
+    suite.addTests(loader.loadTestsFromTestCase(ToAPdfFile))
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     return 0 if result.wasSuccessful() else 1
 
