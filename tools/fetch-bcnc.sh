@@ -165,6 +165,17 @@ python_path() {
     (IFS=:; echo "${entries[*]}")
 }
 
+# The libraries that the unpacked libraries and extensions need and the
+# loader cannot find, with what has been fetched so far. (grep reads all of
+# ldd's output: an early exit would make ldd die of SIGPIPE now and then.)
+missing_libraries() {
+    local libpath
+    libpath=$(library_path)
+    find "$root" -name '*.so*' -type f 2>/dev/null | while read -r file; do
+        LD_LIBRARY_PATH="$libpath" ldd "$file" 2>/dev/null | grep 'not found' || true
+    done | awk '{ print $1 }' | sort -u
+}
+
 # The error of "import CNC" with what has been fetched so far; empty once it
 # imports.
 import_error() {
@@ -178,8 +189,8 @@ import_error() {
 if ! downloadable bcnc; then "${as_root[@]}" apt-get update -q >&2; fi
 if ! downloadable bcnc; then
     release=$(. /etc/os-release && echo "${PRETTY_NAME:-this release}")
-    echo "$release has no bcnc package: the bCNC expansion test will be skipped" |
-        tee "$dir/unavailable" >&2
+    echo "$release has no bcnc package" >"$dir/unavailable"
+    echo "$(cat "$dir/unavailable"): the bCNC expansion test will be skipped" >&2
     exit 0
 fi
 fetch bcnc
@@ -189,8 +200,8 @@ if [ -z "$(find "$root" -name CNC.py -print -quit)" ]; then
 fi
 
 # Each round fetches what the last import attempt missed: the package of a
-# missing module, or the library packages that the fetched packages depend
-# on and this machine lacks (a library may need another one in turn).
+# missing module, or the packages that hold the libraries which the loader
+# cannot find (a library may need another one in turn).
 for attempt in $(seq 1 12); do
     error=$(import_error)
     [ -z "$error" ] && break
@@ -203,18 +214,34 @@ for attempt in $(seq 1 12); do
         fetch "$package"
         continue
     fi
-    if ! echo "$error" | grep -q 'cannot open shared object file'; then break; fi
+    sonames=$( (echo "$error" | sed -n 's/.*: \([^: ]*\): cannot open shared object file.*/\1/p'
+        missing_libraries) | sort -u)
+    [ -n "$sonames" ] || break
+    # The packages that may hold them: what the unpacked packages depend on
+    # and this machine lacks (Python packages aside: those come by module).
     candidates=()
     for user in $(ls "$debs" | sed -n 's/\.unpacked$//p'); do
         for package in $(depends_of "$user"); do
-            case "$package" in lib*-dev | lib*-dbg) continue ;; lib*) ;; *) continue ;; esac
+            case "$package" in *-dev | *-dbg | *-doc | python3*) continue ;; esac
             [ -e "$debs/$package.unpacked" ] && continue
             installed "$package" && continue
             downloadable "$package" && candidates+=("$package")
         done
     done
     [ ${#candidates[@]} -eq 0 ] && break
-    fetch $(printf '%s\n' "${candidates[@]}" | sort -u)
+    candidates=($(printf '%s\n' "${candidates[@]}" | sort -u))
+    download "${candidates[@]}"
+    holders=()
+    for package in "${candidates[@]}"; do
+        for soname in $sonames; do
+            if grep -q "/$soname\$" "$debs/$package.files"; then holders+=("$package"); fi
+        done
+    done
+    if [ ${#holders[@]} -eq 0 ]; then
+        echo "no dependency of the fetched packages holds $(echo $sonames)" >&2
+        break
+    fi
+    fetch $(printf '%s\n' "${holders[@]}" | sort -u)
 done
 error=$(import_error)
 rm -f "$dir/import-error"
