@@ -30,8 +30,10 @@ mkdir -p "$debs" "$root"
 rm -f "$dir/unavailable" "$dir/python3"
 
 # Debian's own interpreter: the modules fetched from Debian's packages are
-# built for it, whichever python3 comes first on PATH.
+# built for it, whichever python3 comes first on PATH. Nothing of another
+# Python's settings may reach it.
 python=/usr/bin/python3
+unset PYTHONHOME PYTHONPATH
 if [ ! -x "$python" ]; then
     echo "$python is missing: install Debian's python3 package" >&2
     exit 1
@@ -202,7 +204,7 @@ fi
 # Each round fetches what the last import attempt missed: the package of a
 # missing module, or the packages that hold the libraries which the loader
 # cannot find (a library may need another one in turn).
-for attempt in $(seq 1 12); do
+for _ in $(seq 1 12); do
     error=$(import_error)
     [ -z "$error" ] && break
     module=$(echo "$error" | sed -n "s/^ModuleNotFoundError: No module named '\([^'.]*\).*/\1/p" | tail -n 1)
@@ -229,7 +231,7 @@ for attempt in $(seq 1 12); do
         done
     done
     [ ${#candidates[@]} -eq 0 ] && break
-    candidates=($(printf '%s\n' "${candidates[@]}" | sort -u))
+    mapfile -t candidates < <(printf '%s\n' "${candidates[@]}" | sort -u)
     download "${candidates[@]}"
     holders=()
     for package in "${candidates[@]}"; do
@@ -238,10 +240,11 @@ for attempt in $(seq 1 12); do
         done
     done
     if [ ${#holders[@]} -eq 0 ]; then
-        echo "no dependency of the fetched packages holds $(echo $sonames)" >&2
+        echo "no dependency of the fetched packages holds" $sonames >&2
         break
     fi
-    fetch $(printf '%s\n' "${holders[@]}" | sort -u)
+    mapfile -t holders < <(printf '%s\n' "${holders[@]}" | sort -u)
+    fetch "${holders[@]}"
 done
 error=$(import_error)
 rm -f "$dir/import-error"
@@ -256,11 +259,12 @@ libpath=$(library_path)
 cat >"$dir/python3" <<WRAPPER
 #!/bin/sh
 # Runs Debian's python3 with the fetched bCNC and the modules it needs.
-PYTHONPATH="$pythonpath\${PYTHONPATH:+:\$PYTHONPATH}"
+PYTHONPATH="$pythonpath"
 LD_LIBRARY_PATH="$libpath\${LD_LIBRARY_PATH:+:\$LD_LIBRARY_PATH}"
 PYTHONNOUSERSITE=1
 PYTHONDONTWRITEBYTECODE=1
 export PYTHONPATH LD_LIBRARY_PATH PYTHONNOUSERSITE PYTHONDONTWRITEBYTECODE
+unset PYTHONHOME
 exec "$python" "\$@"
 WRAPPER
 chmod +x "$dir/python3"

@@ -204,28 +204,34 @@ def follow(lines):
     return run
 
 
-def source_holes(program):
-    """The X Y of each G81 of one of our programs, in file order, and the
-    lines that do not drill at the depth and from the plane of the product."""
-    holes, odd = [], []
+def read_source(program):
+    """Of one of our programs: the X Y of each G81, in file order; the G81
+    lines that do not drill at the depth and from the plane of the product;
+    the feed rate of its header (None without one)."""
+    holes, odd, feed = [], [], None
     for line in program.splitlines():
-        if not re.match(r"\s*G81\b", line):
+        words = words_of(line)
+        if feed is None and not holes:
+            feed = dict(words).get("F")
+        if ("G", 81) not in words:
             continue
-        words = dict(words_of(line))
+        words = dict(words)
         holes.append((words.get("X"), words.get("Y")))
         if words.get("Z") != DEPTH or words.get("R") != RETRACT:
             odd.append(line)
-    return holes, odd
+    return holes, odd, feed
 
 
 def faults_of(source, expanded):
     """What is wrong with an expansion of a source program, as GRBL would
     run it; empty when nothing is."""
     faults = []
-    holes, odd = source_holes(source)
+    holes, odd, feed = read_source(source)
     faults += [f"the source program drills otherwise: {line}" for line in odd]
     if not holes:
         faults.append("the source program drills no hole")
+    if feed is None:
+        faults.append("the source program sets no feed rate")
     for number, item in enumerate(expanded):
         if isinstance(item, str) and CANNED_CYCLE.search(re.sub(r"\s+", "", item).upper()):
             faults.append(f"line {number + 1} {item!r} is still a canned cycle")
@@ -259,6 +265,9 @@ def faults_of(source, expanded):
                 faults.append(f"goes into the work at rapid speed at {where(move)}")
             elif not move.spindle_on:
                 faults.append(f"drills with the spindle off at {where(move)}")
+            elif feed is not None and abs(move.feed - feed) > TOLERANCE:
+                faults.append(f"drills at {move.feed:g} inches a minute, the program asks "
+                              f"for {feed:g}, at {where(move)}")
         if z1 < RETRACT - TOLERANCE:
             if dive is None:
                 dive = [x1, y1, z1]
@@ -339,6 +348,8 @@ DOCTORED_EXPANSIONS = [
     ("a shallow hole", replaced(EXPANDED, "g1 z-0.3 f20\n", ["g1 z-0.2 f20\n"]), "Z-0.2000 only"),
     ("too deep", replaced(EXPANDED, "g1 z-0.3 f20\n", ["g1 z-0.4 f20\n"]), "deeper"),
     ("spindle never started", replaced(EXPANDED, "M03\n", []), "spindle off"),
+    ("the feed in millimetres", replaced(EXPANDED, "g1 z-0.3 f20\n", ["g1 z-0.3 f508\n"]),
+     "inches a minute"),
     ("no feed rate", [line.replace(" f20", "") for line in
                       replaced(EXPANDED, "F20S2000\n", ["S2000\n"])], "before any feed rate"),
     ("a canned cycle left", EXPANDED[:7] + ["G81X0.5Y0Z-0.3R0.1\n"] + EXPANDED[10:],
@@ -384,7 +395,7 @@ class Checker(unittest.TestCase):
 
     def test_units_and_distance_modes_are_followed(self):
         # The same three holes written in millimetres, partly incremental.
-        expanded = ["G21G90\n", "G92X0Y0Z0\n", "F500\n", "M3\n", "G0Z2.54\n",
+        expanded = ["G21G90\n", "G92X0Y0Z0\n", "F508\n", "M3\n", "G0Z2.54\n",
                     "G0X12.7Y0\n", "G1Z-7.62\n", "G0Z2.54\n",
                     "G91\n", "G0X-19.05Y10.9982\n", "G1Z-10.16\n", "G0Z10.16\n", "G90\n",
                     "G0X0Y0\n", "G1Z-7.62\n", "G0Z2.54\n",
@@ -472,7 +483,9 @@ class Expansion(unittest.TestCase):
                           for name, text in self.programs.items()}
             for name, expansion in expansions.items():
                 with self.subTest(name):
-                    self.assertEqual(faults_of(self.programs[name], expansion.result()), [])
+                    faults = faults_of(self.programs[name], expansion.result())
+                    # The first few say what is wrong; a broken expansion has thousands.
+                    self.assertEqual(faults[:10], [], f"{len(faults)} faults in all")
 
     def test_a_program_that_drills_otherwise_fails(self):
         original = self.programs["golden/run5.cnc"]
