@@ -9,7 +9,8 @@ designs), follows the expanded moves as GRBL would and checks that:
 
 - GRBL accepts every line: no canned cycle or other word it lacks is left;
 - every hole of the source program is drilled exactly once, in the file's
-  order, at its X Y, down to Z-0.3, by a feed move with the spindle on;
+  order, at its X Y, down to Z-0.3, by a feed move at the program's feed
+  rate with the spindle on;
 - nothing moves in X or Y below the retract height Z0.1, the program's
   closing return to its start point X0 Y0 Z0 excepted: that move comes down
   to the top of the work only at its end, on the start point;
