@@ -10,9 +10,11 @@
 # Usage: tools/test-windows.sh [BUILD_FOLDER]     (default build/windows)
 #
 # Afterwards BUILD_FOLDER/cross holds the Windows build (its program is
-# cross/app/holelayout.exe), BUILD_FOLDER/wineprefix the Wine prefix, and
-# BUILD_FOLDER/wine-run the command that runs a program of the build under
-# Wine, e.g.  BUILD_FOLDER/wine-run cross/app/holelayout.exe
+# cross/holelayout.exe, beside the test programs), BUILD_FOLDER/wineprefix
+# the Wine prefix, and BUILD_FOLDER/wine-run the command that runs a program
+# of the build under Wine, e.g.  BUILD_FOLDER/wine-run cross/holelayout.exe
+# (start the prefix's server first when running several at once; see
+# tools/wine-run.sh).
 # Not built for Windows: the G-code interpreter test (rs274 is a Linux
 # program), the real program driven over the accessibility bus and through
 # a CUPS spooler, the desktop-file checks, the benchmarks and the fuzzers.

@@ -109,6 +109,37 @@ TEST_F(MakeNc, WritesTheProgramOfTheDesign) {
     EXPECT_EQ(entriesOf(scratch.path()), QStringList{"empty.cnc"});
 }
 
+// The file on disk, as written on this system, is the checked-in program
+// byte for byte: CR LF line ends, none doubled by a text-mode write.
+TEST_F(MakeNc, WritesTheGoldenProgramsByteForByte) {
+    const struct {
+        const char* run;
+        const char* radius;
+        const char* golden;
+    } cases[] = {
+        {"mnurun1", "1.5", "run1.cnc"}, {"mnurun2", "1.5", "run2.cnc"},
+        {"mnuRun3", "1.5", "run3.cnc"}, {"mnuRun4", "1.5", "run4.cnc"},
+        {"mnurun5", "1.5", "run5.cnc"}, {"mnurun1", "-1.5", "run1-negative-radius.cnc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        h.click(c.run);
+        h.enter("mnurad", c.radius);
+        const QString target = path(c.golden);
+        saveTo(target);
+        const QByteArray written = readAll(target);
+        const QByteArray golden =
+            readAll(QStringLiteral(HOLELAYOUT_SOURCE_DIR "/tests/golden/") + c.golden);
+        ASSERT_TRUE(golden.startsWith("(")) << "no golden file " << c.golden;
+        EXPECT_FALSE(written.contains("\r\r"));
+        EXPECT_EQ(written.count('\r'), written.count('\n'));
+        // Compared whole, not printed whole: the files are thousands of lines.
+        EXPECT_TRUE(written == golden) << written.size() << " bytes written, " << golden.size()
+                                       << " in the golden file";
+    }
+    EXPECT_TRUE(h.platform.messages.empty());
+}
+
 TEST_F(MakeNc, ReplacesALongerFileCompletely) {
     const QString target = path("old.cnc");
     writeAll(target, QByteArray(200000, 'x'));
