@@ -749,6 +749,25 @@ def cups_pdf_folder():
     return out.replace("${HOME}", user.pw_dir).replace("${USER}", user.pw_name)
 
 
+def folder_files(folder):
+    """Each file of the folder with what tells a rewrite: inode, time, size."""
+    files = {}
+    if os.path.isdir(folder):
+        for entry in os.scandir(folder):
+            status = entry.stat(follow_symlinks=False)
+            files[entry.name] = (status.st_ino, status.st_mtime_ns, status.st_size)
+    return files
+
+
+def written_since(folder, before):
+    """The files of the folder made or rewritten since `before` was taken.
+
+    cups-pdf names its file after the job's title, so a file left by an
+    earlier run is rewritten in place rather than made anew."""
+    return sorted(name for name, signature in folder_files(folder).items()
+                  if before.get(name) != signature)
+
+
 # ---------------------------------------------------------------------------
 # Outer run: checks, scheduler, display and bus.
 # ---------------------------------------------------------------------------
@@ -790,7 +809,7 @@ def outer_main(program, source_dir):
     os.chmod(spooler.folder, 0o755)
     cups_pdf_out = cups_pdf_folder()
     cups_pdf_existed = os.path.isdir(cups_pdf_out)
-    cups_pdf_before = set(os.listdir(cups_pdf_out)) if cups_pdf_existed else set()
+    cups_pdf_before = folder_files(cups_pdf_out)
     display = VirtualDisplay(scratch)
     group = None
     code = 1
@@ -861,9 +880,9 @@ def outer_main(program, source_dir):
         spooler.stop()
         if tail:
             log(tail)
-        # Only the files the cups-pdf queue made in this run go.
+        # Only the files the cups-pdf queue wrote in this run go.
         if os.path.isdir(cups_pdf_out):
-            for name in set(os.listdir(cups_pdf_out)) - cups_pdf_before:
+            for name in written_since(cups_pdf_out, cups_pdf_before):
                 os.remove(os.path.join(cups_pdf_out, name))
             if not cups_pdf_existed and not os.listdir(cups_pdf_out):
                 os.rmdir(cups_pdf_out)
@@ -1224,9 +1243,9 @@ def inner_main(scratch, program, source_dir):
             self.choose_printer(form, CUPS_PDF_QUEUE)
             do_action(self.button(form, "Portrait"), "Toggle")
             self.close_setup(form, "OK")
-            before = set(os.listdir(cups_pdf_out)) if os.path.isdir(cups_pdf_out) else set()
+            before = folder_files(cups_pdf_out)
             self.print_on(CUPS_PDF_QUEUE)
-            made = sorted(set(os.listdir(cups_pdf_out)) - before)
+            made = written_since(cups_pdf_out, before)
             self.assertEqual(len(made), 1, "files cups-pdf made: %s" % made)
             pages, _size, shapes = read_pdf(os.path.join(cups_pdf_out, made[0]))
             self.assertEqual(pages, 1)
