@@ -24,6 +24,17 @@ PACKAGE_PACKAGES=(
     dpkg-dev file qt6-wayland lintian
 )
 
+# To cross-build for Windows and run the Windows build's tests under Wine
+# (tools/build-windows-qt.sh, tools/test-windows.sh): mingw-w64, the Qt host
+# tools whose version the Windows Qt is built from, dpkg-dev to fetch that
+# Qt's source, googletest's sources, and PDF tools for the print tests.
+WINDOWS_PACKAGES=(
+    cmake ninja-build dpkg-dev xz-utils
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+    qt6-base-dev qt6-base-dev-tools
+    wine wine64 googletest poppler-utils fonts-dejavu-core
+)
+
 # Installs whatever of the named packages is missing, as root or through sudo.
 install_missing() {
     local missing=()
@@ -35,6 +46,7 @@ install_missing() {
     local as_root=()
     [ "$(id -u)" -ne 0 ] && as_root=(sudo)
     echo "Installing: ${missing[*]}"
-    "${as_root[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y "${missing[@]}"
+    # Others may be installing at the same time: wait for their lock.
+    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 update
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y "${missing[@]}"
 }

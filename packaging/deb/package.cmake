@@ -41,7 +41,7 @@ block()
         set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
     endfunction()
 
-    # libcups is opened when printing (platform/printer_spooler.cpp), so
+    # libcups is opened when printing (platform/printer_spooler_cups.cpp), so
     # dpkg-shlibdeps cannot see it: libcups2 on Debian 12, libcups2t64 on 13.
     find_library(HOLELAYOUT_LIBCUPS NAMES libcups.so.2 REQUIRED)
     owning_package("${HOLELAYOUT_LIBCUPS}" cups_package)

@@ -1,0 +1,159 @@
+#!/bin/bash
+# Builds Qt for 64-bit Windows from this Debian release's own qt6-base source
+# package, cross-compiled with Debian's mingw-w64, and keeps it in a cache
+# outside the checkout. Installs what is missing first (as root or through
+# sudo). The moc, rcc and uic it uses are the installed qt6-base-dev-tools,
+# so the source fetched is that package's version.
+#
+# Usage: tools/build-windows-qt.sh
+#
+# Prints the Qt prefix, and nothing else, on standard output; the progress,
+# a line per stage, goes to standard error, the full log to a file whose path
+# is printed if the build fails. Use it as
+#   qt=$(tools/build-windows-qt.sh)
+#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x64-toolchain.cmake \
+#         -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt" ...
+# The DLLs are in $qt/bin, the plugins in $qt/plugins.
+#
+# The cache is HOLELAYOUT_WINDOWS_QT_CACHE, by default
+# ${XDG_CACHE_HOME:-$HOME/.cache}/holelayout/windows-qt, one folder per
+# Qt source version, mingw-w64 version and configure options (their hash
+# names it). A folder is complete or absent: the build happens in a
+# temporary folder beside it that is renamed only at the end.
+# HOLELAYOUT_QT_JOBS sets the build's parallel jobs (default: one per core,
+# at most 10).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+
+say() { echo "build-windows-qt: $*" >&2; }
+
+# shellcheck source=../scripts/packages.sh
+source scripts/packages.sh
+install_missing "${WINDOWS_PACKAGES[@]}" >&2
+
+# Configure options, decided once: switching a module on later rebuilds
+# nearly everything. The program needs Core, Gui, Widgets and PrintSupport,
+# its window tests need Test, and the platform plugins windows and
+# offscreen. Debian's tarball lacks wintab.h (tablet events) and sqlite.
+configure_options=(
+    -release -shared
+    -xplatform win32-g++
+    -qt-host-path /usr
+    -nomake examples -nomake tests
+    -no-opengl -no-feature-vulkan -no-dbus -no-icu -no-openssl
+    -no-feature-network -no-feature-xml -no-feature-concurrent -no-feature-sql
+    -no-feature-tabletevent
+    -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre
+)
+toolchain=$source_dir/cmake/windows-x64-toolchain.cmake
+host_cmake_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
+jobs=${HOLELAYOUT_QT_JOBS:-$(($(nproc) < 10 ? $(nproc) : 10))}
+
+qt_package=$(dpkg-query -W -f='${source:Package}' qt6-base-dev-tools)
+qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
+qt_upstream=$(dpkg-query -W -f='${source:Upstream-Version}' qt6-base-dev-tools)
+qt_upstream=${qt_upstream%%+*}
+
+# Everything the built Qt depends on; its hash names the cache folder.
+recipe=$(
+    echo "recipe 1"
+    echo "source $qt_package $qt_version"
+    dpkg-query -W -f='package ${Package} ${Version}\n' \
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
+        binutils-mingw-w64-x86-64 qt6-base-dev-tools
+    echo "configure ${configure_options[*]}"
+    echo "host cmake dir $host_cmake_dir"
+    echo "toolchain:"
+    cat "$toolchain"
+)
+key=$(printf '%s\n' "$recipe" | sha256sum | cut -c1-16)
+
+cache=${HOLELAYOUT_WINDOWS_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/holelayout/windows-qt}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
+prefix=$cache/qt-$qt_upstream-$key
+log=$cache/qt-$qt_upstream-$key.log
+
+# The files without which the folder is no Qt for the program.
+complete() {
+    [ -f "$prefix/holelayout-qt-recipe.txt" ] &&
+        [ "$(cat "$prefix/holelayout-qt-recipe.txt")" = "$recipe" ] &&
+        for file in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6PrintSupport.dll \
+            bin/Qt6Test.dll plugins/platforms/qwindows.dll plugins/platforms/qoffscreen.dll \
+            lib/cmake/Qt6/Qt6Config.cmake; do
+            [ -f "$prefix/$file" ] || return 1
+        done
+}
+
+# One build at a time per cache; a second caller waits and then finds it.
+exec 9>"$cache/.lock"
+flock 9
+
+if complete; then
+    say "cached: $prefix"
+    echo "$prefix"
+    exit 0
+fi
+rm -rf "$prefix"
+
+work=$(mktemp -d "$cache/.build-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+: >"$log"
+started=$SECONDS
+stage() { say "$1 ($((SECONDS - started)) s)"; }
+failed() {
+    say "failed: $1; the full log is $log"
+    exit 1
+}
+
+# The source is downloaded once per version and kept beside the builds.
+downloads=$cache/sources/$qt_package-$qt_version
+dsc=$downloads/${qt_package}_${qt_version#*:}.dsc
+if [ ! -f "$dsc" ]; then
+    stage "downloading $qt_package $qt_version"
+    rm -rf "$downloads"
+    bash tools/fetch-debian-source.sh "$qt_package" "$qt_version" "$work/download" >>"$log" 2>&1 ||
+        failed "downloading the source"
+    mkdir -p "$cache/sources"
+    mv "$work/download" "$downloads"
+fi
+
+stage "unpacking $qt_package $qt_version"
+dpkg-source --no-check -x "$dsc" "$work/src" >>"$log" 2>&1 || failed "unpacking the source"
+
+stage "configuring"
+mkdir "$work/build"
+(cd "$work/build" && "$work/src/configure" -prefix "$prefix" "${configure_options[@]}" -- \
+    -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir") \
+    >>"$log" 2>&1 || failed "configuring Qt"
+
+# Ninja's progress, condensed to a line per tenth of the build.
+condensed_progress() {
+    awk -v started="$SECONDS" '
+        match($0, /^\[[0-9]+\/[0-9]+\]/) {
+            split(substr($0, 2, RLENGTH - 2), step, "/")
+            tenth = int(10 * step[1] / step[2])
+            if (tenth > shown) {
+                shown = tenth
+                printf "build-windows-qt:   %d%% (%d of %d steps)\n", 10 * tenth, step[1], step[2] > "/dev/stderr"
+                fflush("/dev/stderr")
+            }
+        }'
+}
+
+stage "building with $jobs jobs"
+set +e
+cmake --build "$work/build" --parallel "$jobs" 2>&1 | tee -a "$log" | condensed_progress
+status=${PIPESTATUS[0]}
+set -e
+[ "$status" -eq 0 ] || failed "building Qt"
+
+stage "installing"
+DESTDIR=$work/stage cmake --install "$work/build" >>"$log" 2>&1 || failed "installing Qt"
+printf '%s\n' "$recipe" >"$work/stage$prefix/holelayout-qt-recipe.txt"
+mv -T "$work/stage$prefix" "$prefix"
+complete || failed "the installed Qt lacks files the program needs"
+
+stage "done: $prefix"
+echo "$prefix"
