@@ -28,6 +28,8 @@ logs=$source_dir/build/package-windows-logs
 out=$source_dir/build/package
 rm -rf "$work" "$logs"
 mkdir -p "$work" "$logs"
+# An earlier release must not pass for this one if this one fails.
+rm -f "$out"/holelayout-*-windows-x64.zip "$out"/holelayout-*-setup-x64.exe
 
 mingw=x86_64-w64-mingw32
 objdump=$mingw-objdump

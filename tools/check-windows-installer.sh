@@ -197,7 +197,7 @@ EOF
     fi
     # Nothing anywhere in the Wine folder's files or registry names the program.
     local left
-    left=$(cd "$drive_c" && find . \( -iname '*holelayout*' -o -iname 'Hole Layout*' \) ! -path './users/*/Temp/*' | head)
+    left=$(cd "$drive_c" && find . \( -iname '*holelayout*' -o -iname 'Hole Layout*' \) | head)
     [ -z "$left" ] && pass "$mode: no file named for the program is left" || fail "$mode: left behind: $left"
     left=$(grep -il 'holelayout' "$WINEPREFIX"/*.reg || true)
     [ -z "$left" ] && pass "$mode: the registry names the program nowhere" ||
