@@ -11,19 +11,8 @@ install_missing "${PACKAGE_PACKAGES[@]}"
 
 # The same source gives the same package, byte for byte: every time in it
 # (the members' times, the times Qt's resource compiler writes, the
-# changelog's date) is SOURCE_DATE_EPOCH. Unless the caller sets it, it is
-# the time of the last commit, or, in a tree without git (an export, a
-# release tarball), the date of the changelog.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    if [ -e .git ]; then
-        SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-    else
-        changelog_date=$(sed -n 's/^ -- .*  //p' packaging/deb/changelog.in)
-        [ -n "$changelog_date" ] || { echo "changelog.in has no date" >&2; exit 1; }
-        SOURCE_DATE_EPOCH=$(date -u +%s -d "$changelog_date")
-    fi
-fi
-export SOURCE_DATE_EPOCH
+# changelog's date) is SOURCE_DATE_EPOCH.
+source scripts/source-date-epoch.sh
 # CPack gives the .deb's members the modes of its files on disk: as
 # dpkg-buildpackage does, the caller's umask is not let in.
 umask 0022
@@ -43,7 +32,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake --build "$build"
 
-rm -rf "$build/cpack" "$out"
+# build/package holds the Windows release too: only an earlier .deb goes.
+rm -rf "$build/cpack"
+rm -f "$out"/*.deb
 (cd "$build" && cpack -B cpack)
 mkdir -p "$out"
 mv "$build"/cpack/*.deb "$out"/
