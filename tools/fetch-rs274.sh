@@ -91,9 +91,14 @@ packages_in_use() {
         done | xargs -r -n 1 basename | sed 's/\.files$//' | sort -u
 }
 
-# A fresh machine may have no package lists yet.
+# A fresh machine may have no package lists yet: they are fetched as root,
+# or through sudo.
 rm -f "$dir/unavailable"
-if ! downloadable linuxcnc-uspace; then apt-get update -q >&2; fi
+if ! downloadable linuxcnc-uspace; then
+    as_root=()
+    [ "$(id -u)" -ne 0 ] && as_root=(sudo)
+    "${as_root[@]}" apt-get update -q >&2
+fi
 if ! downloadable linuxcnc-uspace; then
     release=$(. /etc/os-release && echo "${VERSION_CODENAME:-${PRETTY_NAME:-this release}}")
     rm -f "$dir/rs274"
