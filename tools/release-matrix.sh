@@ -261,7 +261,7 @@ main() {
     else
         rm -rf "$root" "$install_root"
     fi
-    [ $status -eq 0 ] && grep -E '^-- (the test command passed|.* left nothing|the package installed)|tests passed|^Wrote |^[0-9a-f]{64}  |^== the two packages' "$log" | sed 's/^/   /'
+    [ $status -eq 0 ] && grep -E '^-- (the test command passed|.* left nothing|the package installed)|tests passed|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages' "$log" | sed 's/^/   /'
     [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
     return $status
 }
