@@ -175,11 +175,18 @@ in_project() {
 # tmpfiles rules: that is the system's, not the suite's. /tmp/.X11-unix is
 # the folder that the first X server makes for all; the interpreter test's
 # lock, /tmp/holelayout-rs274.lock, is shared by every build and stays.
+# Neither are the folders in /tmp that the root's tmpfiles rules make each
+# time they are applied, as installing systemd does, rather than at boot
+# only: on forky, whose x11.conf makes /tmp/.ICE-unix, /tmp/.XIM-unix and
+# /tmp/.font-unix so.
 nothing_left() {
-    local after left=()
+    local after left=() system_folders
     after=$(in_root "$listing")
+    system_folders=$(cat "$root"/usr/lib/tmpfiles.d/*.conf 2>/dev/null |
+        awk '($1 == "d" || $1 == "D") && $2 ~ "^/tmp/" { print $2 }')
     mapfile -t left < <(comm -13 <(echo "$before") <(echo "$after") |
-        grep -vxE '/root/\.ssh|/tmp/\.X11-unix|/tmp/holelayout-rs274\.lock' || true)
+        grep -vxE '/root/\.ssh|/tmp/\.X11-unix|/tmp/holelayout-rs274\.lock' |
+        grep -vxF -f <(echo "$system_folders") || true)
     if [ ${#left[@]} -gt 0 ]; then
         echo "-- $1 left this behind:"
         in_root "ls -ld --time-style=full-iso $(printf '%q ' "${left[@]}")"
