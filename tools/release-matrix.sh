@@ -109,7 +109,7 @@ find_pristine_root() {
     if [ ! -e "/usr/share/debootstrap/scripts/$release" ]; then
         script=(/usr/share/debootstrap/scripts/sid)
     fi
-    echo "-- debootstrap --variant=minbase $release from $mirror ${script[*]}"
+    echo "-- debootstrap --variant=minbase $release from $mirror${script:+ with $script}"
     rm -rf "$partial"
     debootstrap --variant=minbase "$release" "$partial" "$mirror" "${script[@]}"
     touch "$partial/.complete"
