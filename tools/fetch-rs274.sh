@@ -13,7 +13,10 @@
 # PYTHONHOME and runs the interpreter; configure with
 #   -DHOLELAYOUT_RS274_DIR=FOLDER
 # to let the G-code tests use it. Running the script again reuses what it
-# fetched before.
+# fetched before. On a release without linuxcnc-uspace (Debian's testing
+# release may lack it for a while) there is no interpreter to fetch: the
+# script says so, writes the reason into FOLDER/unavailable instead and
+# succeeds, and the interpreter tests skip with that reason.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -88,8 +91,22 @@ packages_in_use() {
         done | xargs -r -n 1 basename | sed 's/\.files$//' | sort -u
 }
 
-# A fresh machine may have no package lists yet.
-if ! downloadable linuxcnc-uspace; then apt-get update -q >&2; fi
+# A fresh machine may have no package lists yet: they are fetched as root,
+# or through sudo.
+rm -f "$dir/unavailable"
+if ! downloadable linuxcnc-uspace; then
+    as_root=()
+    [ "$(id -u)" -ne 0 ] && as_root=(sudo)
+    "${as_root[@]}" apt-get update -q >&2
+fi
+if ! downloadable linuxcnc-uspace; then
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-${PRETTY_NAME:-this release}}")
+    rm -f "$dir/rs274"
+    echo "Debian $release has no package linuxcnc-uspace, which holds rs274:" \
+        "the G-code interpreter tests skip" >"$dir/unavailable"
+    echo "rs274 is unavailable: $(cat "$dir/unavailable")"
+    exit 0
+fi
 fetch linuxcnc-uspace
 
 # The Python runtime that rs274 embeds, always with its standard library, so

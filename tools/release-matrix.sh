@@ -9,7 +9,8 @@
 # tools (tools/check-installed-package.sh).
 #
 # Usage: sudo tools/release-matrix.sh [--user] [--keep] RELEASE
-#   RELEASE   a Debian code name (bookworm, trixie) or number (12, 13)
+#   RELEASE   a Debian code name (bookworm, trixie, forky) or number (12, 13,
+#             14)
 #   --user    run as the normal user "maker" with password-less sudo
 #   --keep    keep the roots afterwards (their paths are printed): the one
 #             of the test command and the one the package was installed in
@@ -22,6 +23,16 @@
 # run ends with it, and so that the tests inside may make namespaces of their
 # own as they would on a real machine. The whole output goes to a log whose
 # path is printed first; the end of it is printed when the run fails.
+#
+# Debian 12 and 13 are the releases the project supports, and CI (.ci/run)
+# proves 13 on every landing. forky, the testing release that becomes Debian
+# 14, is run by hand, to learn early what the next release changes. Two
+# things differ there: the debootstrap of this machine may not know the name
+# yet, so the root is made with the script of sid, which testing follows;
+# and a testing Release file is valid for a week only, so a root made from a
+# snapshot of the mirror would refuse it as expired: its apt is told to
+# accept it (Acquire::Check-Valid-Until "false"), as the apt of a machine
+# that installs from such a snapshot must be.
 set -euo pipefail
 
 usage() {
@@ -93,12 +104,28 @@ find_pristine_root() {
     fi
     local mirror partial="$pristine.partial"
     mirror=$(debian_mirror)
-    echo "-- debootstrap --variant=minbase $release from $mirror"
+    # A release newer than this machine's debootstrap is made as sid is.
+    local script=()
+    if [ ! -e "/usr/share/debootstrap/scripts/$release" ]; then
+        script=(/usr/share/debootstrap/scripts/sid)
+    fi
+    echo "-- debootstrap --variant=minbase $release from $mirror${script:+ with $script}"
     rm -rf "$partial"
-    debootstrap --variant=minbase "$release" "$partial" "$mirror"
+    debootstrap --variant=minbase "$release" "$partial" "$mirror" "${script[@]}"
     touch "$partial/.complete"
     rm -rf "$pristine"
     mv "$partial" "$pristine"
+}
+
+# Makes a fresh copy of the pristine root of the release at the given path,
+# with this machine's name servers. The testing release's apt accepts a
+# Release file past its Valid-Until date (see the header).
+fresh_root() {
+    cp -a "$pristine" "$1"
+    cp /etc/resolv.conf "$1/etc/resolv.conf"
+    if [ "$release" = forky ]; then
+        echo 'Acquire::Check-Valid-Until "false";' >"$1/etc/apt/apt.conf.d/99accept-expired-release"
+    fi
 }
 
 # Runs a shell script inside the run's first root.
@@ -148,11 +175,18 @@ in_project() {
 # tmpfiles rules: that is the system's, not the suite's. /tmp/.X11-unix is
 # the folder that the first X server makes for all; the interpreter test's
 # lock, /tmp/holelayout-rs274.lock, is shared by every build and stays.
+# Neither are the folders in /tmp that the root's tmpfiles rules make each
+# time they are applied, as installing systemd does, rather than at boot
+# only: on forky, whose x11.conf makes /tmp/.ICE-unix, /tmp/.XIM-unix and
+# /tmp/.font-unix so.
 nothing_left() {
-    local after left=()
+    local after left=() system_folders
     after=$(in_root "$listing")
+    system_folders=$(cat "$root"/usr/lib/tmpfiles.d/*.conf 2>/dev/null |
+        awk '($1 == "d" || $1 == "D") && $2 ~ "^/tmp/" { print $2 }')
     mapfile -t left < <(comm -13 <(echo "$before") <(echo "$after") |
-        grep -vxE '/root/\.ssh|/tmp/\.X11-unix|/tmp/holelayout-rs274\.lock' || true)
+        grep -vxE '/root/\.ssh|/tmp/\.X11-unix|/tmp/holelayout-rs274\.lock' |
+        grep -vxF -f <(echo "$system_folders") || true)
     if [ ${#left[@]} -gt 0 ]; then
         echo "-- $1 left this behind:"
         in_root "ls -ld --time-style=full-iso $(printf '%q ' "${left[@]}")"
@@ -165,8 +199,7 @@ run() {
     local pristine
     find_pristine_root
     echo "-- copying the pristine root $pristine to $root"
-    cp -a "$pristine" "$root"
-    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    fresh_root "$root"
 
     local home=/root user=root
     if $as_user; then
@@ -206,8 +239,7 @@ run() {
     deb=$(cd "$root$home/holelayout/build/package" && ls -- *.deb)
 
     echo "-- installing $deb in a second fresh root, $install_root"
-    cp -a "$pristine" "$install_root"
-    cp /etc/resolv.conf "$install_root/etc/resolv.conf"
+    fresh_root "$install_root"
     cp "$root$home/holelayout/build/package/$deb" "$install_root/root/"
     mkdir -p "$install_root/root/holelayout"
     git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$install_root/root/holelayout"
@@ -236,7 +268,7 @@ main() {
     else
         rm -rf "$root" "$install_root"
     fi
-    [ $status -eq 0 ] && grep -E '^-- (the test command passed|.* left nothing|the package installed)|tests passed|^Wrote |^[0-9a-f]{64}  |^== the two packages' "$log" | sed 's/^/   /'
+    [ $status -eq 0 ] && grep -E '^-- (the test command passed|.* left nothing|the package installed)|tests passed|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages' "$log" | sed 's/^/   /'
     [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
     return $status
 }

@@ -47,11 +47,13 @@ block()
     owning_package("${HOLELAYOUT_LIBCUPS}" cups_package)
 
     # Qt loads its platform plugins at start: without the X11 or the Wayland
-    # one the window cannot open at all.
+    # one the window cannot open at all. The Wayland one is
+    # libqwayland-generic.so in the Qt of Debian 12 and 13, libqwayland.so in
+    # newer ones (Qt 6.11 of Debian forky).
     set(qt_platform_plugins ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platforms)
     find_file(HOLELAYOUT_XCB_PLUGIN libqxcb.so PATHS "${qt_platform_plugins}" NO_DEFAULT_PATH)
-    find_file(HOLELAYOUT_WAYLAND_PLUGIN libqwayland-generic.so PATHS "${qt_platform_plugins}"
-        NO_DEFAULT_PATH)
+    find_file(HOLELAYOUT_WAYLAND_PLUGIN NAMES libqwayland-generic.so libqwayland.so
+        PATHS "${qt_platform_plugins}" NO_DEFAULT_PATH)
     if(NOT HOLELAYOUT_XCB_PLUGIN OR NOT HOLELAYOUT_WAYLAND_PLUGIN)
         message(FATAL_ERROR "Qt's X11 or Wayland platform plugin is not in ${qt_platform_plugins} "
                             "(Debian packages qt6-qpa-plugins and qt6-wayland)")

@@ -6,7 +6,10 @@
 //
 // The interpreter folder comes from -DHOLELAYOUT_RS274_DIR at configure time
 // or from the environment variable of the same name. Without either the tests
-// are skipped; a folder that is named but holds no working interpreter fails.
+// are skipped, and so they are when the fetch found no interpreter in this
+// Debian release and left the reason in the folder's file "unavailable"; a
+// folder that is named but holds neither a working interpreter nor that
+// reason fails.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -219,6 +222,10 @@ TEST_P(Rs274Interpreter, DrillsEveryHoleOfTheTableInOrder) {
                         "with -DHOLELAYOUT_RS274_DIR=FOLDER";
     }
     const std::string interpreter = (fs::path(folder) / "rs274").string();
+    if (const fs::path unavailable = fs::path(folder) / "unavailable";
+        !fs::exists(interpreter) && fs::is_regular_file(unavailable)) {
+        GTEST_SKIP() << readFile(unavailable);
+    }
     ASSERT_TRUE(fs::is_regular_file(interpreter))
         << interpreter << " is missing: run tools/fetch-rs274.sh " << folder;
 

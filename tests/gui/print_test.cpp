@@ -5,6 +5,7 @@
 
 #include "output/template_geometry.h"
 #include "output/template_plan.h"
+#include "tests/support/default_locale.h"
 #include "tests/support/form_harness.h"
 #include "window/print_texts.h"
 
@@ -181,6 +182,8 @@ void PrintTo(const UnprintableCase& c, std::ostream* os) { *os << "radius " << c
 class UnprintableTemplate : public ::testing::TestWithParam<UnprintableCase> {};
 
 TEST_P(UnprintableTemplate, SaysWhyAndPrintsNothing) {
+    // The messages as a user in the United States reads them.
+    const DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     FormHarness h;
     h.click("mnurun1");
     h.enter("mnurad", GetParam().radius);

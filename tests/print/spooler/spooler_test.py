@@ -207,8 +207,15 @@ def read_pdf(path):
     info = run(["pdfinfo", path])
     pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
     size = re.search(r"^Page size:\s+([\d.]+) x ([\d.]+)", info, re.M)
+    width, height = float(size.group(1)), float(size.group(2))
+    # The sheet as it comes out: a page turned a quarter (a landscape job
+    # that pdftopdf gives a sideways media box and /Rotate 270) swaps the
+    # sides of its media box, as pdftocairo's drawing of it does.
+    rotation = re.search(r"^Page rot:\s+(\d+)", info, re.M)
+    if rotation and int(rotation.group(1)) % 180 == 90:
+        width, height = height, width
     svg = run(["pdftocairo", "-svg", "-f", "1", "-l", "1", path, "-"])
-    return pages, (float(size.group(1)), float(size.group(2))), filled_shapes(svg)
+    return pages, (width, height), filled_shapes(svg)
 
 
 def read_pdf_page(path, page):
@@ -722,6 +729,14 @@ class Spooler:
         if self.cups_pdf_skipped:
             log("SKIPPED PART: " + self.cups_pdf_skipped)
 
+    def empty_file_output(self):
+        """Makes the file queue's output an empty file for the next job.
+        Newer schedulers (CUPS 2.4.18 of Debian forky) open a file: device
+        only when the file exists, and neither create nor truncate it; older
+        ones create it."""
+        with open(self.file_output, "wb"):
+            pass
+
     def queues(self):
         """The queues of this scheduler, in the order the program lists them."""
         return ([] if self.cups_pdf_skipped else [CUPS_PDF_QUEUE]) + [FILE_QUEUE]
@@ -1001,8 +1016,7 @@ def inner_main(scratch, program, source_dir):
 
         def print_to_file_queue(self):
             """Prints on the file queue and returns the page it wrote."""
-            if os.path.exists(spooler.file_output):
-                os.remove(spooler.file_output)
+            spooler.empty_file_output()
             self.print_on(FILE_QUEUE)
             self.printed += 1
             kept = os.path.join(self.workdir, "page-%d.pdf" % self.printed)
@@ -1162,8 +1176,7 @@ def inner_main(scratch, program, source_dir):
             captions = [name(b) for b in buttons]
             self.assertEqual(captions, ["Print %d Pages" % pages, "Cancel"])
             self.assertIn("It prints on %d pages" % pages, text)
-            if os.path.exists(spooler.file_output):
-                os.remove(spooler.file_output)
+            spooler.empty_file_output()
             self.print_on(FILE_QUEUE, lambda: press_opening_modal(buttons[0]))
             self.printed += 1
             kept = os.path.join(self.workdir, "sheets-%d.pdf" % self.printed)
