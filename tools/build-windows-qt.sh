@@ -57,7 +57,8 @@ qt_upstream=${qt_upstream%%+*}
 
 # Everything the built Qt depends on; its hash names the cache folder.
 recipe=$(
-    echo "recipe 2"
+    echo "recipe 3"
+    echo "source paths mapped to /qt"
     echo "source $qt_package $qt_version"
     dpkg-query -W -f='package ${Package} ${Version}\n' \
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
@@ -131,8 +132,13 @@ stage "configuring"
 cached_toolchain=$cache/windows-x64-toolchain-$key.cmake
 cp "$toolchain" "$cached_toolchain"
 mkdir "$work/build"
+# The source file names that Qt's messages carry are written as /qt/src/...
+# rather than this build's temporary folder: the DLLs are then the same
+# whoever builds them, wherever their cache is.
+path_map="-ffile-prefix-map=$work=/qt"
 (cd "$work/build" && "$work/src/configure" -prefix "$prefix" "${configure_options[@]}" -- \
-    -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cached_toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir") \
+    -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cached_toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
+    -DCMAKE_C_FLAGS="$path_map" -DCMAKE_CXX_FLAGS="$path_map") \
     >>"$log" 2>&1 || failed "configuring Qt"
 
 # Ninja's progress, condensed to a line per tenth of the build.
