@@ -682,6 +682,18 @@ def make_cases(session):
                 "%d discs on %s through Wine's driver at %d dpi, largest error %.4f in "
                 "(%.2f device pixels)" % (len(shapes), paper, dpi, largest / 72,
                                           largest / 72 * dpi))
+            if problems and len(shapes) == len(want):
+                # Say whether the whole template moved, and how well it is
+                # drawn apart from that.
+                n = len(shapes)
+                dx = sum(g[0] - w[0] for g, w in zip(shapes, want)) / n
+                dy = sum(g[1] - w[1] for g, w in zip(shapes, want)) / n
+                moved = [(g[0] - dx, g[1] - dy) + tuple(g[2:]) for g in shapes]
+                _p, residual = disc_problems(moved, want, tolerance, path)
+                problems.insert(0, "the template lies (%.3f, %.3f) pt from its place (the "
+                                "printable margins are %.3f, %.3f pt); moved back, its largest "
+                                "error is %.4f in" % (dx, dy, left, top, residual / 72))
+                session.results["spooler queue"] += "; " + problems[0]
             self.assertEqual(problems, [])
 
         def test_a_tiled_template_after_the_question(self):
