@@ -24,10 +24,10 @@ int main(int argc, char** argv) {
             file.write(program.data(), std::streamsize(program.size()));
             file.close();
             if (!file) {
-                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
                 return 1;
             }
-            std::printf("wrote %s (%zu bytes)\n", path.c_str(), program.size());
+            std::printf("wrote %s (%zu bytes)\n", path.string().c_str(), program.size());
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#ifdef __linux__
 #include "tests/support/own_mount_namespace.h"
+#endif
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
     // listing needs no application, which would set up fonts in the home.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 
+#ifdef __linux__
     // Before any thread starts: lets a normal user's run mount the small
     // media of the file tests, as a run by root can.
     if (geteuid() != 0) {
@@ -23,6 +26,7 @@ int main(int argc, char** argv) {
                          why.c_str());
         }
     }
+#endif
     // CTest sets the offscreen platform; so does a run by hand without one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -1,8 +1,10 @@
 // "Make NC" from the menu: the save dialog it asks for, the file it writes,
 // and every way the write can fail without harming a file already there.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,12 @@ class MakeNc : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(scratch.isValid()); }
     // A folder locked by its permission bits must open again to be removed.
-    void TearDown() override { chmod(path("locked").toLocal8Bit().constData(), 0755); }
+    void TearDown() override {
+        QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther |
+                                                  QFile::ExeOther);
+    }
 
     QString path(const QString& name) const { return scratch.filePath(name); }
 
@@ -100,6 +107,37 @@ TEST_F(MakeNc, WritesTheProgramOfTheDesign) {
     EXPECT_NE(readAll(target), run);
     EXPECT_TRUE(h.platform.messages.empty());
     EXPECT_EQ(entriesOf(scratch.path()), QStringList{"empty.cnc"});
+}
+
+// The file on disk, as written on this system, is the checked-in program
+// byte for byte: CR LF line ends, none doubled by a text-mode write.
+TEST_F(MakeNc, WritesTheGoldenProgramsByteForByte) {
+    const struct {
+        const char* run;
+        const char* radius;
+        const char* golden;
+    } cases[] = {
+        {"mnurun1", "1.5", "run1.cnc"}, {"mnurun2", "1.5", "run2.cnc"},
+        {"mnuRun3", "1.5", "run3.cnc"}, {"mnuRun4", "1.5", "run4.cnc"},
+        {"mnurun5", "1.5", "run5.cnc"}, {"mnurun1", "-1.5", "run1-negative-radius.cnc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        h.click(c.run);
+        h.enter("mnurad", c.radius);
+        const QString target = path(c.golden);
+        saveTo(target);
+        const QByteArray written = readAll(target);
+        const QByteArray golden =
+            readAll(QStringLiteral(HOLELAYOUT_SOURCE_DIR "/tests/golden/") + c.golden);
+        ASSERT_TRUE(golden.startsWith("(")) << "no golden file " << c.golden;
+        EXPECT_FALSE(written.contains("\r\r"));
+        EXPECT_EQ(written.count('\r'), written.count('\n'));
+        // Compared whole, not printed whole: the files are thousands of lines.
+        EXPECT_TRUE(written == golden) << written.size() << " bytes written, " << golden.size()
+                                       << " in the golden file";
+    }
+    EXPECT_TRUE(h.platform.messages.empty());
 }
 
 TEST_F(MakeNc, ReplacesALongerFileCompletely) {
@@ -174,11 +212,13 @@ TEST_P(MakeNcFailure, LeavesEveryFileAsItWasSaysWhereAndTheNextWorks) {
     if (targetExisted) {
         EXPECT_EQ(readAll(target), targetBefore);
     }
+#ifndef _WIN32
     if (GetParam().name == std::string("aPipe")) {
         struct stat info {};
         ASSERT_EQ(lstat(target.toLocal8Bit().constData(), &info), 0);
         EXPECT_TRUE(S_ISFIFO(info.st_mode));
     }
+#endif
     EXPECT_EQ(entriesOf(targetDir), entriesBefore);  // no stray temporary file
 
     // The next Make NC starts afresh and works.
@@ -206,17 +246,28 @@ QString aFolder(const QString& scratch, ScratchMount&, QString&) {
 
 // A named pipe must stay a pipe: renaming a file over it would replace it.
 QString aPipe(const QString& scratch, ScratchMount&, QString& skip) {
+#ifdef _WIN32
+    (void)scratch;
+    skip = "Windows folders hold no named pipes";
+    return QString();
+#else
     const QString pipe = scratch + "/pipe.cnc";
     if (mkfifo(pipe.toLocal8Bit().constData(), 0644) != 0) {
         skip = "cannot make a named pipe here";
         return QString();
     }
     return pipe;
+#endif
 }
 
 // As root the permission bits do not stop a write, so the medium itself is
 // made read-only.
 QString readOnlyFolder(const QString& scratch, ScratchMount& mount, QString& skip) {
+#ifdef _WIN32
+    (void)scratch, (void)mount;
+    skip = "on Windows a folder's read-only mark does not stop writing into it";
+    return QString();
+#else
     const QString dir = scratch + "/locked";
     QDir(scratch).mkdir("locked");
     if (geteuid() != 0) {
@@ -234,6 +285,7 @@ QString readOnlyFolder(const QString& scratch, ScratchMount& mount, QString& ski
         return QString();
     }
     return dir + "/out.cnc";
+#endif
 }
 
 // A medium far smaller than the program, holding the file to be replaced.

@@ -1,11 +1,14 @@
 #include "tests/print/pdf_reading.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTransform>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <limits>
+
+#include "tests/print/pdf_handover.h"
 
 namespace holelayout::testing {
 
@@ -181,8 +184,17 @@ void readWordBoxes(const QByteArray& xhtml, PdfReading& reading) {
     reading.text = texts.join(QLatin1Char(' '));
 }
 
-PdfReading readPdf(const QString& path, int page) {
+PdfReading readPdf(const QString& printed, int page) {
     PdfReading reading;
+    if (pdfHandover() == PdfHandover::HandOver) {
+        reading.error = QStringLiteral("this run hands its PDFs over to be read by the Linux build");
+        return reading;
+    }
+    const QString path = pdfToRead(printed);
+    if (!QFileInfo(path).isFile()) {
+        reading.error = QStringLiteral("no PDF at ") + path;
+        return reading;
+    }
     QByteArray info;
     if (!runTool(QStringLiteral("pdfinfo"), {path}, info, reading.error)) return reading;
     for (const QString& line : QString::fromUtf8(info).split(QLatin1Char('\n'))) {

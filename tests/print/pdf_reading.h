@@ -49,7 +49,8 @@ struct PdfReading {
     QString error;
 };
 
-// Page `page` of the file, 1 first.
+// Page `page` of the file, 1 first; in a run that reads PDFs handed over
+// by another build, of the file handed over for it (pdf_handover.h).
 PdfReading readPdf(const QString& path, int page = 1);
 
 // The filled shapes and the unfilled outlines of pdftocairo's SVG of a

@@ -8,9 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+
+#include "tests/print/pdf_handover.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (!holelayout::testing::takePdfHandoverOption(argc, argv)) {
+        std::fprintf(stderr, "--hand-over-pdfs= and --read-handed-over-pdfs= need a folder\n");
+        return 2;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     const QTemporaryDir scratch;

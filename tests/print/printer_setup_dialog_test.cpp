@@ -16,6 +16,7 @@
 
 #include "platform/printer_setup_dialog.h"
 #include "platform/template_printer.h"
+#include "tests/print/pdf_handover.h"
 #include "tests/print/pdf_reading.h"
 
 namespace holelayout::testing {
@@ -170,15 +171,17 @@ TEST(PrinterSetupForm, WithoutPrintersOffersThePdfFile) {
 }
 
 TEST(PrinterSetupForm, ShowsAPdfChoiceAsItWasMade) {
+    // An absolute path on every system: the form makes the path absolute.
+    const QString earlier = QDir::temp().absoluteFilePath("earlier/template.pdf");
     PrinterChoice current;
     current.destination = PrinterChoice::Destination::PdfFile;
-    current.pdfPath = "/tmp/earlier/template.pdf";
+    current.pdfPath = earlier;
     current.pageSize = QPageSize(QPageSize::Legal);
     current.orientation = QPageLayout::Landscape;
     PrinterSetupDialog dialog(twoPrinters(), current);
     Form form(dialog);
     EXPECT_EQ(form.printer->currentText(), "PDF file");
-    EXPECT_EQ(form.pdfPath->text(), "/tmp/earlier/template.pdf");
+    EXPECT_EQ(form.pdfPath->text(), earlier);
     EXPECT_EQ(form.paper->currentText(), legal);
     EXPECT_TRUE(form.landscape->isChecked());
     EXPECT_EQ(dialog.choice(), current);
@@ -264,14 +267,6 @@ TEST(PrinterSetup, CancelChangesNothingAndOkAppliesToLaterPrints) {
     EXPECT_EQ(chosen.orientation, QPageLayout::Landscape);
 
     ASSERT_EQ(printer.printPage({{4, 5.5, 0.02f}, {1, 2, 0.1f}}), PrintOutcome::Printed);
-    const PdfReading page = readPdf(path);
-    ASSERT_TRUE(page.error.isEmpty()) << page.error.toStdString();
-    EXPECT_EQ(page.pages, 1);
-    EXPECT_NEAR(page.pageSizePoints.width(), 842, 0.5);
-    EXPECT_NEAR(page.pageSizePoints.height(), 595, 0.5);
-    ASSERT_EQ(page.discs.size(), 2u);
-    EXPECT_NEAR(page.discs[1].x, 1, 0.001);
-    EXPECT_NEAR(page.discs[1].y, 2, 0.001);
 
     // The form opens on the choice made, and a second Cancel keeps it.
     runSetup(printer, [&](QDialog&, Form& form) {
@@ -284,6 +279,17 @@ TEST(PrinterSetup, CancelChangesNothingAndOkAppliesToLaterPrints) {
         form.cancel->click();
     });
     EXPECT_EQ(printer.choice(), chosen);
+    END_TEST_IF_PDFS_HANDED_OVER(path);
+
+    // The page printed with the choice made.
+    const PdfReading page = readPdf(path);
+    ASSERT_TRUE(page.error.isEmpty()) << page.error.toStdString();
+    EXPECT_EQ(page.pages, 1);
+    EXPECT_NEAR(page.pageSizePoints.width(), 842, 0.5);
+    EXPECT_NEAR(page.pageSizePoints.height(), 595, 0.5);
+    ASSERT_EQ(page.discs.size(), 2u);
+    EXPECT_NEAR(page.discs[1].x, 1, 0.001);
+    EXPECT_NEAR(page.discs[1].y, 2, 0.001);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "output/template_plan.h"
 #include "platform/printer_choice.h"
 #include "platform/template_printer.h"
+#include "tests/print/pdf_handover.h"
 #include "tests/print/pdf_reading.h"
 #include "tests/print/print_test_support.h"
 
@@ -33,11 +34,10 @@ PrinterChoice pdfChoice(const QString& path, QPageSize::PageSizeId paper = QPage
     return choice;
 }
 
-PdfReading printAndRead(const std::vector<TemplateDisc>& discs, const PrinterChoice& choice) {
+void print(const std::vector<TemplateDisc>& discs, const PrinterChoice& choice) {
     TemplatePrinter printer;
     printer.setChoice(choice);
     EXPECT_EQ(printer.printPage(discs), PrintOutcome::Printed);
-    return readPdf(choice.pdfPath);
 }
 
 // Disc i of the page against entry i of the list: a PDF file can print up
@@ -72,8 +72,11 @@ TEST_P(PrintedDesign, OneLetterPageWithEveryDiscWhereTheTablePutsIt) {
     const auto discs = templateDiscs(*state);
     ASSERT_EQ(discs.size(), GetParam().holes);
 
-    const PdfReading page = printAndRead(discs, pdfChoice(dir.filePath("template.pdf")));
+    const PrinterChoice choice = pdfChoice(dir.filePath("template.pdf"));
+    print(discs, choice);
+    END_TEST_IF_PDFS_HANDED_OVER(choice.pdfPath);
 
+    const PdfReading page = readPdf(choice.pdfPath);
     EXPECT_EQ(page.pages, 1);
     EXPECT_NEAR(page.pageSizePoints.width(), 612, 0.5);
     EXPECT_NEAR(page.pageSizePoints.height(), 792, 0.5);
@@ -111,8 +114,11 @@ TEST(PrintedTemplate, HolesAboveTheCentreComeOutBelowItOnThePage) {
     state->ypos[2] = 0;
     const QTemporaryDir dir;
 
-    const PdfReading page = printAndRead(templateDiscs(*state), pdfChoice(dir.filePath("t.pdf")));
+    const PrinterChoice choice = pdfChoice(dir.filePath("t.pdf"));
+    print(templateDiscs(*state), choice);
+    END_TEST_IF_PDFS_HANDED_OVER(choice.pdfPath);
 
+    const PdfReading page = readPdf(choice.pdfPath);
     ASSERT_TRUE(page.error.isEmpty()) << page.error.toStdString();
     ASSERT_EQ(page.discs.size(), 3u);
     const double expected[][2] = {{5.5, 5.5}, {3.25, 6.799}, {4, 5.5}};
@@ -137,12 +143,18 @@ TEST(PrintedTemplate, TheChosenPaperAndOrientationMakeThePage) {
         {QPageSize::A4, QPageLayout::Landscape, 842, 595},
         {QPageSize::Legal, QPageLayout::Landscape, 1008, 612},
     };
-    int n = 0;
-    for (const Case& c : cases) {
+    const auto choiceOf = [&](int n) {
+        return pdfChoice(dir.filePath(QStringLiteral("p%1.pdf").arg(n)), cases[n].paper,
+                         cases[n].orientation);
+    };
+    for (int n = 0; n < 3; ++n)
+        print(discs, choiceOf(n));
+    END_TEST_IF_PDFS_HANDED_OVER(choiceOf(0).pdfPath, choiceOf(1).pdfPath, choiceOf(2).pdfPath);
+
+    for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(n);
-        const PdfReading page = printAndRead(
-            discs,
-            pdfChoice(dir.filePath(QStringLiteral("p%1.pdf").arg(n++)), c.paper, c.orientation));
+        const Case& c = cases[n];
+        const PdfReading page = readPdf(choiceOf(n).pdfPath);
         EXPECT_EQ(page.pages, 1);
         EXPECT_NEAR(page.pageSizePoints.width(), c.width, 0.5);
         EXPECT_NEAR(page.pageSizePoints.height(), c.height, 0.5);
@@ -159,14 +171,17 @@ TEST(PrintedTemplate, APdfFileIsReplacedWhole) {
         old.write(QByteArray(100000, 'x'));
     }
     const auto state = defaultsAfter(LayoutMode::Run5);
-    const PdfReading page = printAndRead(templateDiscs(*state), pdfChoice(path));
-    EXPECT_EQ(page.pages, 1);
-    EXPECT_EQ(page.discs.size(), 361u);
+    print(templateDiscs(*state), pdfChoice(path));
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_FALSE(written.readAll().contains("xxxx"));
     // Nothing is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"template.pdf"});
+    END_TEST_IF_PDFS_HANDED_OVER(path);
+
+    const PdfReading page = readPdf(path);
+    EXPECT_EQ(page.pages, 1);
+    EXPECT_EQ(page.discs.size(), 361u);
 }
 
 TEST(PrintedTemplate, AFullTableIsOneSmallPdfPage) {
@@ -180,11 +195,13 @@ TEST(PrintedTemplate, AFullTableIsOneSmallPdfPage) {
     const QTemporaryDir dir;
     const QString path = dir.filePath("full.pdf");
 
-    const PdfReading page = printAndRead(discs, pdfChoice(path));
+    print(discs, pdfChoice(path));
+    EXPECT_LT(QFileInfo(path).size(), 1000000);
+    END_TEST_IF_PDFS_HANDED_OVER(path);
 
+    const PdfReading page = readPdf(path);
     EXPECT_EQ(page.pages, 1);
     expectDiscsAt(page, discs);
-    EXPECT_LT(QFileInfo(path).size(), 1000000);
 }
 
 // ---- larger than the paper -------------------------------------------------
@@ -234,6 +251,7 @@ TEST_P(PrintedSheets, OneDocumentWhosePagesHoldTheirSheetsAndSayWhereTheyGo) {
     TemplatePrinter printer;
     printer.setChoice(choice);
     ASSERT_EQ(printer.printPages(plan.pages), PrintOutcome::Printed);
+    END_TEST_IF_PDFS_HANDED_OVER(choice.pdfPath);
 
     const QSizeF sheet = QPageSize(c.paper).size(QPageSize::Point);
     const bool sideways = c.orientation == QPageLayout::Landscape;
@@ -333,9 +351,12 @@ TEST(PrintedTemplate, ASmallEnoughTemplateIsCentredOnItsOnePage) {
     TemplatePrinter printer;
     printer.setChoice(choice);
     ASSERT_EQ(printer.printPages(plan.pages), PrintOutcome::Printed);
+    END_TEST_IF_PDFS_HANDED_OVER(choice.pdfPath);
+
     const PdfReading page = readPdf(choice.pdfPath);
     EXPECT_EQ(page.pages, 1);
-    expectDiscsAt(page, plan.pages[0].discs);
+    // The centre hole is looked at below: without the discs there is none.
+    ASSERT_NO_FATAL_FAILURE(expectDiscsAt(page, plan.pages[0].discs));
     EXPECT_TRUE(page.strokes.empty());
     EXPECT_TRUE(page.text.trimmed().isEmpty());
     // The centre hole, last, in the middle of the sheet.

@@ -6,16 +6,32 @@
 // private to the calling thread, so it never shows outside the test and
 // vanishes with it even when the test dies.
 
+#include <QByteArray>
+#include <QString>
+
+#ifdef __linux__
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QString>
 #include <cerrno>
 #include <cstring>
+#endif
 
 namespace holelayout::testing {
+
+#ifndef __linux__
+
+// Other systems have no mount namespaces: the tests that need a medium of
+// their own skip there, with the reason.
+class ScratchMount {
+public:
+    bool mount(const QString&, qint64) { return false; }
+    bool makeReadOnly() { return false; }
+    QString error() const { return QStringLiteral("no medium of its own on this system"); }
+};
+
+#else
 
 class ScratchMount {
 public:
@@ -71,5 +87,7 @@ private:
     bool mounted_ = false;
     QString error_;
 };
+
+#endif
 
 }  // namespace holelayout::testing
