@@ -32,7 +32,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake --build "$build"
 
-rm -rf "$build/cpack" "$out"
+# build/package holds the Windows release too: only an earlier .deb goes.
+rm -rf "$build/cpack"
+rm -f "$out"/*.deb
 (cd "$build" && cpack -B cpack)
 mkdir -p "$out"
 mv "$build"/cpack/*.deb "$out"/

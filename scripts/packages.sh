@@ -35,6 +35,14 @@ WINDOWS_PACKAGES=(
     wine wine64 googletest poppler-utils fonts-dejavu-core
 )
 
+# To write the Windows release (scripts/package-windows.sh) on top of the
+# cross-build: python3 writes the zip, nsis the installer; the installer
+# check runs it under Wine on a virtual display and looks for its window.
+WINDOWS_RELEASE_PACKAGES=(
+    "${WINDOWS_PACKAGES[@]}"
+    python3 nsis xvfb xauth x11-utils
+)
+
 # Installs whatever of the named packages is missing, as root or through sudo.
 install_missing() {
     local missing=()

@@ -1,6 +1,7 @@
-; The Windows installer, built by scripts/package-windows.sh with makensis:
-;   makensis -DVERSION=1.0.0 -DSTAGE=<folder to install> -DFILES=<folder of
-;   the generated file lists> -DSIZE_KB=<size of the folder> -DOUTFILE=<exe>
+; The Windows installer, built by scripts/package-windows.sh with makensis,
+; which defines VERSION, STAGE (the folder to install), FILES (the folder of
+; the file lists made from it), SIZE_KB (its size), ICON, COPYRIGHT and
+; OUTFILE.
 ; It installs for all users into Program Files when run with administrator
 ; rights, else for the current user into its own programs folder
 ; (%LOCALAPPDATA%\Programs); /AllUsers or /CurrentUser choose, /S installs
@@ -33,7 +34,8 @@ ShowUninstDetails nevershow
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\holelayout.exe"
+; No "run it now" on the last page: started by an installer that has
+; administrator rights, the program would have them too.
 
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\licenses\holelayout-LICENSE.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
