@@ -91,6 +91,17 @@ class Failure(AssertionError):
     pass
 
 
+class Abandoned(KeyboardInterrupt):
+    """Ends the whole run at once: unittest lets only this kind of exception
+    through a case (it would take any other for the case's failure and go
+    on with the next one)."""
+
+    def __init__(self, reason, code):
+        super().__init__(reason)
+        self.reason = reason
+        self.code = code
+
+
 def find_wine():
     for candidate in WINE_CANDIDATES:
         found = shutil.which(candidate)
@@ -1048,10 +1059,10 @@ def main():
     session = Session(args, scratch)
 
     def on_signal(number, _frame):
-        raise SystemExit(128 + number)
+        raise Abandoned("ended by signal %d" % number, 128 + number)
 
     def on_alarm(_number, _frame):
-        raise Failure("the run did not end within %d s" % RUN_LIMIT_S)
+        raise Abandoned("the run did not end within %d s" % RUN_LIMIT_S, 1)
 
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, on_signal)
@@ -1069,7 +1080,8 @@ def main():
     except (Failure, WaitTimeout, spooler_test.Failure, OSError,
             subprocess.SubprocessError) as failure:
         log("FAIL: %s" % failure)
-    except SystemExit as leaving:
+    except Abandoned as leaving:
+        log("FAIL: %s" % leaving.reason)
         code = leaving.code
     finally:
         signal.alarm(0)
