@@ -719,6 +719,7 @@ def make_cases(session):
             self.assertEqual(len(holes), RUN1_HOLES)
             self.program.print_template()
             box, message = self.program.wait_message("the question before several pages")
+            session.results["tiled question"] = message["text"].replace("\n", " ")
             self.assertEqual(message["title"], APP_TITLE)
             self.assertIn("It prints on 4 pages, 2 across and 2 down", message["text"])
             self.assertEqual(message["buttons"], ["Print 4 Pages", "Cancel"])
