@@ -58,6 +58,19 @@ class XInput:
 
     def wait_window(self, title, timeout, count=1):
         """Waits until count windows of that title are mapped; the newest."""
+        if count == 1:
+            # xdotool waits itself, looking again whenever windows change.
+            try:
+                result = subprocess.run(
+                    ["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                     "^%s$" % re.escape(title)], env=self.env, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, timeout=timeout)
+            except subprocess.TimeoutExpired:
+                raise WaitTimeout("gave up after %.0f s waiting for a window titled %r"
+                                  % (timeout, title)) from None
+            found = [int(line) for line in result.stdout.split()]
+            if result.returncode == 0 and found:
+                return found[-1]
         found = wait_for("%d window(s) titled %r" % (count, title),
                          lambda: (lambda w: w if len(w) >= count else None)(self.windows(title)),
                          timeout)
