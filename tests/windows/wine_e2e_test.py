@@ -4,14 +4,14 @@ virtual X display, driven with keys and the mouse through the X server as a
 user would, and checked against the native Linux program.
 
     wine_e2e_test.py ZIP NATIVE_PROGRAM [--source-dir DIR] [--wine-folder DIR]
-                     [--picture PNG]
+                     [--picture PNG] [--only TEXT]
 
 ZIP is holelayout-<version>-windows-x64.zip; NATIVE_PROGRAM the Linux build
 of the same sources, run on the same display for the reference picture and
 the reference template. --wine-folder keeps the Wine prefix there between
 runs (made when missing, locked while in use); without it a fresh prefix is
 made in the scratch folder. --picture writes the window after Run1 under
-Wine as a PNG file.
+Wine as a PNG file. --only runs the cases whose names hold TEXT.
 
 Exit code 0: passed; 77: skipped (no Wine, Xvfb, xdotool, xwd, mingw-w64
 compiler or cupsd); else failed. A failed run keeps its scratch folder and
@@ -763,6 +763,7 @@ def make_cases(session):
                                   ("in a folder without write access",
                                    folder_without_write_access)):
                 with self.subTest(what):
+                    log("  %s, %.1f s into the case" % (what, time.monotonic() - self.started))
                     folder = tempfile.mkdtemp(prefix="fault-", dir=self.workdir)
                     os.chmod(folder, 0o755)
                     path = os.path.join(folder, "run1.cnc")
@@ -791,6 +792,7 @@ def make_cases(session):
                         self.assertEqual(f.read(), old, "the old file")
                     self.assertEqual(os.listdir(folder), ["run1.cnc"], "files left beside it")
 
+            log("  a long path, %.1f s into the case" % (time.monotonic() - self.started))
             # A path longer than Windows' 260 characters: written whole, or
             # refused with a message.
             folder = self.workdir
@@ -1034,6 +1036,7 @@ def main():
     parser.add_argument("--source-dir", default=str(HERE.parents[1]))
     parser.add_argument("--wine-folder")
     parser.add_argument("--picture")
+    parser.add_argument("--only", help="run only the cases whose names hold this text")
     args = parser.parse_args()
     args.zip = os.path.abspath(args.zip)
     args.native = os.path.abspath(args.native)
@@ -1075,7 +1078,9 @@ def main():
         session.start()
         suite = unittest.TestSuite()
         for case in make_cases(session):
-            suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
+            for test in unittest.defaultTestLoader.loadTestsFromTestCase(case):
+                if not args.only or args.only in test.id():
+                    suite.addTest(test)
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
         code = 0 if result.wasSuccessful() else 1
     except (Failure, WaitTimeout, spooler_test.Failure, OSError,
