@@ -33,6 +33,7 @@ import fcntl
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -177,7 +178,27 @@ class Wine:
         self.take_lock()
         # The server needs the folder; wineboot fills it.
         os.makedirs(self.prefix, exist_ok=True)
-        log_file = open(os.path.join(self.scratch, "wineserver.log"), "wb")
+        if self.server_listens():
+            # A server of an earlier run that was killed outlives it for a
+            # while; the prefix is this run's (locked), so it may go.
+            log("a wineserver of an earlier run still serves %s; ending it" % self.prefix)
+            subprocess.run(self.launcher + [self.server, "-k"], env=self.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+            subprocess.run(self.launcher + [self.server, "-w"], env=self.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        if not self.start_server():
+            raise Failure("the wineserver ended at start with code %d; see %s"
+                          % (self.server_process.returncode, self.server_log))
+        if not os.path.exists(os.path.join(self.prefix, "system.reg")):
+            log("making the Wine prefix %s (wineboot -i)" % self.prefix)
+            started = time.monotonic()
+            self.run_logged("wineboot", [self.wine, "wineboot", "-i"], timeout=240)
+            log("prefix made in %.1f s" % (time.monotonic() - started))
+
+    def start_server(self):
+        """Starts the prefix's server; whether it listens."""
+        self.server_log = os.path.join(self.scratch, "wineserver.log")
+        log_file = open(self.server_log, "ab")
         # Persistent for a while after the last client, in the foreground so
         # that it is this run's child; ended with -k and waited for.
         self.server_process = subprocess.Popen(
@@ -185,28 +206,28 @@ class Wine:
             stdout=log_file, stderr=subprocess.STDOUT, start_new_session=True)
         log_file.close()
         wait_for("the wineserver of %s" % self.prefix,
-                 lambda: self.server_process.poll() is not None or self.server_socket(), 20)
-        if self.server_process.poll() is not None:
-            raise Failure("the wineserver ended at start with code %d"
-                          % self.server_process.returncode)
-        if not os.path.exists(os.path.join(self.prefix, "system.reg")):
-            log("making the Wine prefix %s (wineboot -i)" % self.prefix)
-            started = time.monotonic()
-            self.run_logged("wineboot", [self.wine, "wineboot", "-i"], timeout=240)
-            log("prefix made in %.1f s" % (time.monotonic() - started))
+                 lambda: self.server_process.poll() is not None or self.server_listens(), 20)
+        return self.server_process.poll() is None
 
-    def server_socket(self):
+    def server_listens(self):
         # Debian's Wine makes the server's folder under TMPDIR with a random
         # name, which it keeps in the prefix; the socket is there once the
-        # server listens.
+        # server listens, and stays behind a server that was killed.
         try:
             with open(os.path.join(self.prefix, "wineserver")) as f:
                 name = f.read().strip()
         except OSError:
             name = ".wine-%d" % os.getuid()
         stat = os.stat(self.prefix)
-        folder = os.path.join(self.tmp, name, "server-%x-%x" % (stat.st_dev, stat.st_ino))
-        return os.path.exists(os.path.join(folder, "socket"))
+        path = os.path.join(self.tmp, name, "server-%x-%x" % (stat.st_dev, stat.st_ino), "socket")
+        probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            probe.connect(path)
+            return True
+        except OSError:
+            return False
+        finally:
+            probe.close()
 
     def run_logged(self, what, command, timeout=60, check=True):
         path = os.path.join(self.scratch, "%s.log" % what)
