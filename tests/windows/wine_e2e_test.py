@@ -23,7 +23,10 @@ afresh. There is no accessibility bus under Wine: the test finds windows by
 their titles (xdotool search), reads the drawing from the screen (xwd), reads
 message boxes from the Windows clipboard (Ctrl+C copies a box's title, text
 and buttons; tests/windows/clipboard_text.c prints them), and reads what the
-program wrote: NC files and PDF files. On every way out the program, the
+program wrote: NC files and PDF files. Small Windows helpers beside this
+file, compiled with mingw-w64 for each run, hold a file open without sharing
+(hold_file.c), and say what Windows itself reports of a printer's page
+(printer_caps.c) and of the window's frame (window_frame.c). On every way out the program, the
 helpers, the wineserver with every process of the prefix, the scheduler and
 the display are ended, in that order.
 """
@@ -263,7 +266,8 @@ def build_helpers(folder):
     """The Windows helpers of this test, compiled with mingw-w64."""
     made = {}
     for name, before, after in (("hold_file", ["-municode"], []), ("clipboard_text", [], []),
-                                ("printer_caps", [], ["-lgdi32"])):
+                                ("printer_caps", [], ["-lgdi32"]),
+                                ("window_frame", ["-municode"], [])):
         exe = os.path.join(folder, name + ".exe")
         subprocess.run([MINGW_CC, "-O2", "-Wall", "-Wextra", "-Werror", *before, "-o", exe,
                         str(HERE / (name + ".c")), *after], check=True, timeout=120)
@@ -619,6 +623,15 @@ def make_cases(session):
                                  "the red pixels of the drawing area")
                 session.results["dots"] = "the same pixels in a drawing area of the native size"
                 return
+            # Why the area differs: the window's frame as Windows has it and
+            # the menu bar's height.
+            frame = session.window_frame(WINDOW_TITLE)
+            session.results["window"] = (
+                "outer %d x %d at (%d, %d) (the program asks for 590 x 495), client %d x %d at "
+                "(%d, %d); menu bar %d px high (native %d)"
+                % (frame["outer"][2], frame["outer"][3], frame["outer"][0], frame["outer"][1],
+                   frame["client"][2], frame["client"][3], frame["client"][0],
+                   frame["client"][1], area[1], native["area"][1]))
             sx, sy = area[2] / native["area"][2], area[3] / native["area"][3]
             largest = 0.0
             unmatched = []
@@ -1001,6 +1014,15 @@ class Session:
         words = out.decode().split()
         return {words[i]: (int(words[i + 1]), int(words[i + 2]))
                 for i in range(0, len(words), 3)}
+
+    def window_frame(self, title):
+        """The outer and client rectangles of a window as Windows has them."""
+        code, out, err = self.wine.output_of(self.helpers["window_frame"], title)
+        if code != 0:
+            raise Failure("window_frame.exe: %d %s" % (code, err[-500:]))
+        words = out.decode().split()
+        return {"outer": tuple(int(v) for v in words[1:5]),
+                "client": tuple(int(v) for v in words[6:10])}
 
     def start_windows_program(self, workdir):
         return Program(self, self.wine.command(self.exe), self.wine.env, workdir, True)
