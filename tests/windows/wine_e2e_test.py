@@ -196,6 +196,13 @@ class Wine:
             log("making the Wine prefix %s (wineboot -i)" % self.prefix)
             started = time.monotonic()
             self.run_logged("wineboot", [self.wine, "wineboot", "-i"], timeout=240)
+            # Measured: until the first server of a new prefix has ended,
+            # every program started in it waits some ten seconds for its
+            # first window; after a restart it takes about one.
+            self.stop_server()
+            if not self.start_server():
+                raise Failure("the wineserver ended at its restart with code %d; see %s"
+                              % (self.server_process.returncode, self.server_log))
             log("prefix made in %.1f s" % (time.monotonic() - started))
 
     def start_server(self):
@@ -246,7 +253,7 @@ class Wine:
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
         return result.returncode, result.stdout, result.stderr.decode(errors="replace")
 
-    def stop(self):
+    def stop_server(self):
         if self.server_process is not None:
             # Ends every process of the prefix, then the server itself.
             subprocess.run(self.launcher + [self.server, "-k"], env=self.env,
@@ -257,6 +264,9 @@ class Wine:
                 self.server_process.kill()
                 self.server_process.wait(timeout=10)
             self.server_process = None
+
+    def stop(self):
+        self.stop_server()
         if self.lock is not None:
             self.lock.close()
             self.lock = None
@@ -1142,6 +1152,10 @@ def main():
             log("measured: %s: %s" % (key, value))
         log("whole run %.1f s" % (time.monotonic() - started))
         restore_permissions(scratch)
+        if not args.wine_folder:
+            # A prefix made for this run alone tells nothing afterwards; its
+            # logs are in the scratch folder itself.
+            shutil.rmtree(os.path.join(scratch, "wine"), ignore_errors=True)
         if code == 0:
             shutil.rmtree(scratch, ignore_errors=True)
         else:
