@@ -57,7 +57,7 @@ qt_upstream=${qt_upstream%%+*}
 
 # Everything the built Qt depends on; its hash names the cache folder.
 recipe=$(
-    echo "recipe 1"
+    echo "recipe 2"
     echo "source $qt_package $qt_version"
     dpkg-query -W -f='package ${Package} ${Version}\n' \
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
@@ -96,9 +96,12 @@ if complete; then
     exit 0
 fi
 rm -rf "$prefix"
+# Left by a build that was killed: with the lock held, no build is running.
+rm -rf "$cache"/.build-*
 
 work=$(mktemp -d "$cache/.build-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM HUP
 : >"$log"
 started=$SECONDS
 stage() { say "$1 ($((SECONDS - started)) s)"; }
@@ -123,9 +126,13 @@ stage "unpacking $qt_package $qt_version"
 dpkg-source --no-check -x "$dsc" "$work/src" >>"$log" 2>&1 || failed "unpacking the source"
 
 stage "configuring"
+# Qt's own toolchain file (for qt-cmake) names the one it was built with:
+# a copy in the cache, which outlives any checkout.
+cached_toolchain=$cache/windows-x64-toolchain-$key.cmake
+cp "$toolchain" "$cached_toolchain"
 mkdir "$work/build"
 (cd "$work/build" && "$work/src/configure" -prefix "$prefix" "${configure_options[@]}" -- \
-    -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir") \
+    -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cached_toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir") \
     >>"$log" 2>&1 || failed "configuring Qt"
 
 # Ninja's progress, condensed to a line per tenth of the build.

@@ -85,8 +85,11 @@ deb822_sources() {
             }
             /^[ \t]*#/ { next }
             /^[ \t]*$/ { flush(); next }
+            # A field continued on indented lines: only a key written
+            # into Signed-By spans lines.
+            /^[ \t]/ { if (field == "signed-by") signed = signed "\n" $0; next }
             {
-                field = tolower($1); sub(/:$/, "", field)
+                field = tolower($1); sub(/:.*$/, "", field)
                 value = $0; sub(/^[^:]*:[ \t]*/, "", value)
                 if (field == "types") types = value
                 else if (field == "uris") uris = value

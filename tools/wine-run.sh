@@ -24,7 +24,7 @@
 set -euo pipefail
 
 usage() {
-    sed -n '4,7p' "$0" | sed 's/^# *//' >&2
+    sed -n '5,8p' "$0" | sed 's/^# //' >&2
     exit 2
 }
 

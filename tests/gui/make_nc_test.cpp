@@ -134,8 +134,8 @@ TEST_F(MakeNc, WritesTheGoldenProgramsByteForByte) {
         EXPECT_FALSE(written.contains("\r\r"));
         EXPECT_EQ(written.count('\r'), written.count('\n'));
         // Compared whole, not printed whole: the files are thousands of lines.
-        EXPECT_TRUE(written == golden) << written.size() << " bytes written, " << golden.size()
-                                       << " in the golden file";
+        EXPECT_TRUE(written == golden)
+            << written.size() << " bytes written, " << golden.size() << " in the golden file";
     }
     EXPECT_TRUE(h.platform.messages.empty());
 }

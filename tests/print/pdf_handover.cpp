@@ -58,8 +58,8 @@ bool handOverPdfs(std::initializer_list<QString> paths) {
         const QString copy = handedOverPath(path);
         QDir().mkpath(QFileInfo(copy).absolutePath());
         QFile::remove(copy);
-        EXPECT_TRUE(QFile::copy(path, copy)) << "handing over " << path.toStdString() << " as "
-                                             << copy.toStdString();
+        EXPECT_TRUE(QFile::copy(path, copy))
+            << "handing over " << path.toStdString() << " as " << copy.toStdString();
     }
     return true;
 }

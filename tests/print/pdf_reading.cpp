@@ -187,7 +187,8 @@ void readWordBoxes(const QByteArray& xhtml, PdfReading& reading) {
 PdfReading readPdf(const QString& printed, int page) {
     PdfReading reading;
     if (pdfHandover() == PdfHandover::HandOver) {
-        reading.error = QStringLiteral("this run hands its PDFs over to be read by the Linux build");
+        reading.error =
+            QStringLiteral("this run hands its PDFs over to be read by the Linux build");
         return reading;
     }
     const QString path = pdfToRead(printed);

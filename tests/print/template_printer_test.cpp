@@ -13,6 +13,7 @@
 #include "output/template_geometry.h"
 #include "output/template_plan.h"
 #include "platform/printer_choice.h"
+#include "platform/printer_spooler.h"
 #include "platform/template_printer.h"
 #include "tests/print/pdf_handover.h"
 #include "tests/print/pdf_reading.h"
@@ -399,6 +400,13 @@ TEST(PrintFailure, APrinterThatIsGoneDoesNotPrint) {
     gone.pageSize = QPageSize(QPageSize::Letter);
     printer.setChoice(gone);
     EXPECT_EQ(printer.printPage({{4, 5.5, 0.02f}}), PrintOutcome::NoPrinter);
+}
+
+TEST(PrintFailure, TheSpoolerKnowsNoQueueThatIsNotThere) {
+    // Asked directly, as the printer does just before a job: the test run's
+    // spooler is gone (CUPS) or has no such queue (Windows).
+    EXPECT_EQ(queueState(QStringLiteral("holelayout-no-such-queue")), QueueState::Missing);
+    EXPECT_EQ(queueState(QString()), QueueState::Missing);
 }
 
 TEST(PrintFailure, APdfFileThatCannotBeWrittenLeavesNothingBehind) {
