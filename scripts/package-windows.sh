@@ -142,7 +142,18 @@ stage_program() {
         done < <(imports "$file")
     done
     echo "From Windows: ${system_dlls[*]}"
+    # strip stamps each PE header with SOURCE_DATE_EPOCH.
     find "$folder" \( -name '*.exe' -o -name '*.dll' \) -exec "$strip" --strip-all {} +
+
+    # The program file carries its icon (four sizes) and its version.
+    local resources
+    resources=$("$mingw-windres" -i "$folder/holelayout.exe" -O rc)
+    if [ "$(grep -c 'RT_ICON' <<<"$resources")" -ne 4 ] || ! grep -q 'RT_GROUP_ICON' <<<"$resources"; then
+        echo "holelayout.exe lacks its icon"
+        return 1
+    fi
+    grep -q "VALUE \"ProductVersion\", \"$version\"" <<<"$resources" ||
+        { echo "holelayout.exe lacks its version information"; return 1; }
 }
 
 # The licences a binary release needs: the program's, Qt's (with which Qt

@@ -17,14 +17,13 @@
 # By default the installer and zip that scripts/package-windows.sh wrote.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source_dir=$PWD
 
 if [ $# -gt 2 ]; then
     echo "usage: $0 [SETUP.EXE [ZIP]]" >&2
     exit 2
 fi
-setup=${1:-$(ls build/package/holelayout-*-setup-x64.exe 2>/dev/null | head -n 1)}
-zip=${2:-$(ls build/package/holelayout-*-windows-x64.zip 2>/dev/null | head -n 1)}
+setup=${1:-$(find build/package -maxdepth 1 -name 'holelayout-*-setup-x64.exe' 2>/dev/null | head -n 1)}
+zip=${2:-$(find build/package -maxdepth 1 -name 'holelayout-*-windows-x64.zip' 2>/dev/null | head -n 1)}
 if [ ! -f "$setup" ] || [ ! -f "$zip" ]; then
     echo "No installer or zip; write them with: bash scripts/package-windows.sh" >&2
     exit 2
@@ -67,6 +66,12 @@ cleanup() {
 trap cleanup EXIT
 
 failures=0
+# verdict OK_TEXT FAIL_TEXT COMMAND...: says ok or FAIL as the command holds.
+verdict() {
+    local ok=$1 failed=$2
+    shift 2
+    if "$@"; then pass "$ok"; else fail "$failed"; fi
+}
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
@@ -127,8 +132,8 @@ check_mode() {
     while read -r file; do
         cmp -s "$zip_folder/$file" "$linux_folder/$file" || { fail "$mode: $file differs from the zip's"; differing=1; }
     done <"$scratch/zip-files"
-    [ $differing -eq 0 ] && pass "$mode: every file as in the zip"
-    [ -f "$linux_folder/uninstall.exe" ] && pass "$mode: uninstall.exe" || fail "$mode: no uninstall.exe"
+    if [ $differing -eq 0 ]; then pass "$mode: every file as in the zip"; fi
+    verdict "$mode: uninstall.exe" "$mode: no uninstall.exe" test -f "$linux_folder/uninstall.exe"
 
     # The Start-menu entry, pointing at the program and its icon.
     local link="$drive_c/$start_menu/Hole Layout.lnk"
@@ -187,9 +192,11 @@ EOF
         fail "$mode: the uninstaller exited with an error"
     fi
     timeout 120 "$wineserver" -w || fail "$mode: the uninstaller did not end within 2 minutes"
-    [ -e "$linux_folder" ] && fail "$mode: $windows_folder is still there: $(cd "$linux_folder" && find . | head)" ||
-        pass "$mode: $windows_folder is gone"
-    [ -e "$link" ] && fail "$mode: the Start-menu entry is still there" || pass "$mode: the Start-menu entry is gone"
+    verdict "$mode: $windows_folder is gone" \
+        "$mode: $windows_folder is still there: $(cd "$linux_folder" 2>/dev/null && find . -mindepth 1 | head | tr "\n" " ")" \
+        test ! -e "$linux_folder"
+    verdict "$mode: the Start-menu entry is gone" "$mode: the Start-menu entry is still there" \
+        test ! -e "$link"
     if "$wine" reg query "$root\\$uninstall_key" >/dev/null 2>&1; then
         fail "$mode: the uninstall key is still there"
     else
@@ -197,19 +204,21 @@ EOF
     fi
     # Nothing anywhere in the Wine folder's files or registry names the program.
     local left
-    left=$(cd "$drive_c" && find . \( -iname '*holelayout*' -o -iname 'Hole Layout*' \) | head)
-    [ -z "$left" ] && pass "$mode: no file named for the program is left" || fail "$mode: left behind: $left"
+    left=$(cd "$drive_c" && find . \( -iname '*holelayout*' -o -iname 'Hole Layout*' \) | head | tr "\n" " ")
+    verdict "$mode: no file named for the program is left" "$mode: left behind: $left" test -z "$left"
     left=$(grep -il 'holelayout' "$WINEPREFIX"/*.reg || true)
-    [ -z "$left" ] && pass "$mode: the registry names the program nowhere" ||
-        fail "$mode: the registry still names the program: $(grep -i 'holelayout' "$WINEPREFIX"/*.reg | head -n 5)"
+    verdict "$mode: the registry names the program nowhere" \
+        "$mode: the registry still names the program: $(grep -i 'holelayout' "$WINEPREFIX"/*.reg | head -n 5)" \
+        test -z "$left"
 }
 
 run_checks() {
     echo "== a fresh Wine folder"
     "$wine" wineboot --init
     "$wineserver" -w
+    # Wine names the user's folder after the Linux user.
     local user
-    user=$(ls "$drive_c/users" | grep -vx Public | head -n 1)
+    user=$(id -un)
     check_mode AllUsers HKLM "Program Files/holelayout" \
         "ProgramData/Microsoft/Windows/Start Menu/Programs"
     check_mode CurrentUser HKCU "users/$user/AppData/Local/Programs/holelayout" \

@@ -11,6 +11,8 @@ cd "$(dirname "$0")/.."
 icons=packaging/icons
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# ImageMagick's own scratch files (it leaves some behind) go in ours.
+export MAGICK_TMPDIR=$scratch
 for size in 48 256; do
     # Rendered large, then scaled down: smooth edges at every size.
     convert -background none -density 1536 "$icons/holelayout.svg" -resize "${size}x${size}" \
