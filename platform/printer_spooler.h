@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointF>
 #include <QString>
+
+class QPrinter;
 
 namespace holelayout {
 
@@ -17,5 +20,10 @@ QueueState queueState(const QString& printerName);
 // the job that QPrinter hands over when its document ends: Qt does not look
 // at the answer itself.
 bool spoolerRefusedLastRequest();
+
+// Where the system's own print engine puts the painter's origin for a queue
+// in full-page mode, in points from the sheet's top-left corner. (PDF files
+// are drawn by Qt's PDF engine on every system, from the sheet's corner.)
+QPointF nativePainterOrigin(const QPrinter& printer);
 
 }  // namespace holelayout

@@ -1,5 +1,7 @@
 #include "platform/printer_spooler.h"
 
+#include <QPrinter>
+
 #include <cups/cups.h>
 #include <dlfcn.h>
 
@@ -63,6 +65,12 @@ bool spoolerRefusedLastRequest() {
     // The successful answers are the status codes 0x0000 to 0x0007; libcups
     // reports a spooler it cannot reach with codes of its own above them.
     return c.lastError() > IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+QPointF nativePainterOrigin(const QPrinter&) {
+    // Qt's CUPS engine is its PDF engine, which in full-page mode draws
+    // from the sheet's corner.
+    return {};
 }
 
 }  // namespace holelayout

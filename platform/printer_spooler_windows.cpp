@@ -1,5 +1,7 @@
 #include "platform/printer_spooler.h"
 
+#include <QPrinter>
+
 #include <windows.h>
 #include <winspool.h>
 
@@ -70,6 +72,13 @@ bool spoolerRefusedLastRequest() {
     // when it fails; the spooler's answer is then this thread's last error,
     // cleared when the queue was asked just before the job.
     return isSpoolerRefusal(GetLastError());
+}
+
+QPointF nativePainterOrigin(const QPrinter& printer) {
+    // Qt's Windows engine draws from the page layout's margins whatever the
+    // full-page mode: its origin is the margins less the device's own offset.
+    const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Point);
+    return {margins.left(), margins.top()};
 }
 
 }  // namespace holelayout

@@ -103,7 +103,9 @@ PrintOutcome TemplatePrinter::printPages(const std::vector<TemplatePage>& pages)
         return PrintOutcome::BeginFailed;
     }
     const double dotsPerInch = printer.resolution();
-    const QPointF printableCorner = printableOrigin(printer) * (dotsPerInch / 72.0);
+    const QPointF painterOrigin = toFile ? QPointF() : nativePainterOrigin(printer);
+    const QPointF printableCorner =
+        (printableOrigin(printer) - painterOrigin) * (dotsPerInch / 72.0);
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !printer.newPage()) {
             printer.abort();

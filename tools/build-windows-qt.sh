@@ -58,12 +58,12 @@ qt_upstream=${qt_upstream%%+*}
 # Everything the built Qt depends on; its hash names the cache folder.
 recipe=$(
     echo "recipe 3"
-    echo "source paths mapped to /qt"
     echo "source $qt_package $qt_version"
     dpkg-query -W -f='package ${Package} ${Version}\n' \
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
         binutils-mingw-w64-x86-64 qt6-base-dev-tools
     echo "configure ${configure_options[*]}"
+    echo "file names of the sources as /qt/src"
     echo "host cmake dir $host_cmake_dir"
     echo "toolchain:"
     cat "$toolchain"
