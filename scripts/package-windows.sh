@@ -187,7 +187,7 @@ stage_licences() {
         echo "$qt_source_version (Qt's source with Debian's patches; nothing of ours is"
         echo "changed or added), as Debian's archive keeps it:"
         echo "    apt-get source $qt_source=$qt_source_version"
-        echo "    https://snapshot.debian.org/package/$qt_source/$qt_source_version/"
+        echo "or from the snapshot archive of Debian's past packages;"
         echo "cross-compiled for 64-bit Windows with Debian's MinGW-w64 GCC"
         echo "($gcc_package), configured with"
         echo
