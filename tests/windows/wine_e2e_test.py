@@ -705,8 +705,7 @@ def make_cases(session):
             self.program.run_layout("Run1")
             spooler = session.spooler
             before = spooler.jobs("completed", FILE_QUEUE)
-            if os.path.exists(spooler.file_output):
-                os.remove(spooler.file_output)
+            spooler.empty_file_output()
             self.program.print_template()
             wait_for("the job on %s to complete" % FILE_QUEUE,
                      lambda: not spooler.unfinished()
@@ -766,13 +765,18 @@ def make_cases(session):
             session.results["tiled question"] = message["text"].replace("\n", " ")
             self.assertEqual(message["title"], APP_TITLE)
             self.assertIn("It prints on 4 pages, 2 across and 2 down", message["text"])
+            self.assertIn(spooler_test.PDF_ACTUAL_SIZE, message["text"])
             self.assertEqual(message["buttons"], ["Print 4 Pages", "Cancel"])
             self.assertFalse(os.path.exists(path), "printed before the answer")
             # Enter: the default button prints.
             self.program.close_box(box)
             wait_for("the PDF file", lambda: pdf_complete(path), WAIT_S)
             pages, size, _shapes = spooler_test.read_pdf(path)
-            frame = WholeSheet(*size)
+            # The file keeps the margins of Wine's default printer, the
+            # scheduler's queue, where they are wider than a quarter inch.
+            frame = spooler_test.PdfFileFrame(session.spooler.ppd, "Letter")
+            self.assertAlmostEqual(size[0], frame.sheet[0], delta=0.5)
+            self.assertAlmostEqual(size[1], frame.sheet[1], delta=0.5)
             sheets = spooler_test.read_sheets(path, frame)
             self.assertEqual(len(sheets), 4)
             problems = spooler_test.check_sheets(sheets, holes, 0.02, frame)
@@ -864,15 +868,6 @@ def make_cases(session):
             self.assertEqual(os.listdir(folder), ["run1.cnc"] if outcome == "written" else [])
 
     return [WineCase]
-
-
-class WholeSheet(spooler_test.PrintableFrame):
-    """A PDF file's page: the printable area is the whole sheet."""
-
-    def __init__(self, width_pt, height_pt):
-        self.sideways = False
-        self.corner = (0.0, 0.0)
-        self.width, self.height = width_pt / 72, height_pt / 72
 
 
 class Holder:
