@@ -37,43 +37,7 @@ python_home="$root/usr"
 # each release's own library names (libtirpc3 on one, libtirpc3t64 on the
 # next).
 
-# The names in a package's Depends field, first alternatives, without
-# versions or architecture qualifiers.
-depends_of() {
-    apt-cache show --no-all-versions "$1" 2>/dev/null |
-        sed -n 's/^Depends: //p' | tr ',' '\n' |
-        sed -e 's/|.*//' -e 's/(.*)//' -e 's/:any//' -e 's/[[:space:]]//g' | sed '/^$/d' | sort -u
-}
-
-installed() {
-    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
-
-# A real package apt can download (not a virtual name).
-downloadable() {
-    local candidate
-    candidate=$(apt-cache policy "$1" 2>/dev/null | awk '$1 == "Candidate:" { print $2 }')
-    [ -n "$candidate" ] && [ "$candidate" != "(none)" ]
-}
-
-# Downloads and unpacks the named packages (those not fetched before) and
-# keeps the list of each one's files.
-fetch() {
-    local wanted=()
-    local package
-    for package in "$@"; do
-        if [ ! -e "$debs/$package.files" ]; then wanted+=("$package"); fi
-    done
-    [ ${#wanted[@]} -eq 0 ] && return 0
-    echo "fetching ${wanted[*]}" >&2
-    (cd "$debs" && apt-get download -q -o APT::Sandbox::User=root "${wanted[@]}" >&2)
-    for package in "${wanted[@]}"; do
-        local deb
-        deb=$(ls "$debs/${package}"_*.deb | head -n 1)
-        dpkg -x "$deb" "$root"
-        dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$debs/$package.files"
-    done
-}
+source "$(dirname "$0")/unpacked-packages.sh"
 
 # The loader's lines for the libraries of rs274 that it cannot find. (grep
 # reads all of ldd's output: an early exit, as with -q, would make ldd die
