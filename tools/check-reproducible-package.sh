@@ -19,18 +19,7 @@ bash scripts/package.sh
 first=$(ls "$source_dir"/build/package/*.deb)
 
 copy=$source_dir/build/reproducible-copy
-rm -rf "$copy"
-mkdir -p "$copy"
-# The whole project as it stands (a .git too, so that the commit time is
-# the same), without its build folders.
-tar -c --exclude='./build*' . | tar -x -C "$copy"
-find "$copy" -exec touch -h -d '2001-02-03 04:05:06' {} +
-echo "== second build, in $copy"
-(
-    cd "$copy"
-    umask 0002
-    TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8 bash scripts/package.sh
-)
+bash tools/run-in-altered-copy.sh "$copy" bash scripts/package.sh
 second=$(ls "$copy"/build/package/*.deb)
 
 sha256sum "$first" "$second"

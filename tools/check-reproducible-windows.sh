@@ -22,18 +22,7 @@ first_zip=$(ls "$source_dir"/build/package/holelayout-*-windows-x64.zip)
 first_setup=$(ls "$source_dir"/build/package/holelayout-*-setup-x64.exe)
 
 copy=$source_dir/build/reproducible-windows-copy
-rm -rf "$copy"
-mkdir -p "$copy"
-# The whole project as it stands (a .git too, so that the commit time is
-# the same), without its build folders.
-tar -c --exclude='./build*' . | tar -x -C "$copy"
-find "$copy" -exec touch -h -d '2001-02-03 04:05:06' {} +
-echo "== second build, in $copy"
-(
-    cd "$copy"
-    umask 0002
-    TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8 bash scripts/package-windows.sh
-)
+bash tools/run-in-altered-copy.sh "$copy" bash scripts/package-windows.sh
 second_zip=$(ls "$copy"/build/package/holelayout-*-windows-x64.zip)
 second_setup=$(ls "$copy"/build/package/holelayout-*-setup-x64.exe)
 
