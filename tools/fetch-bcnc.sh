@@ -48,8 +48,9 @@ as_root=()
 
 source "$(dirname "$0")/unpacked-packages.sh"
 
-# bcnc's Python dependencies and theirs in turn: the packages that may ship a
-# module that CNC imports. Worked out once, when first asked for.
+# bcnc's Python dependencies and theirs in turn (python3-NAME, and the
+# interpreter's own python3.N-NAME): the packages that may ship a module
+# that CNC imports. Worked out once, when first asked for.
 python_closure() {
     if [ ! -e "$debs/python-closure" ]; then
         python_closure_uncached >"$debs/python-closure.part"
@@ -64,7 +65,13 @@ python_closure_uncached() {
         package=${queue[0]}
         queue=("${queue[@]:1}")
         for dependency in $(depends_of "$package"); do
-            case "$dependency" in python3-*-dev | python3-*-dbg) continue ;; python3-*) ;; *) continue ;; esac
+            # python3-tk of Debian 13 ships no module of its own: it
+            # depends on python3.13-tk, which does.
+            case "$dependency" in
+            python3-*-dev | python3-*-dbg | python3.*-dev | python3.*-dbg) continue ;;
+            python3-* | python3.[0-9]*-*) ;;
+            *) continue ;;
+            esac
             case "$seen" in *" $dependency "*) continue ;; esac
             seen+="$dependency "
             queue+=("$dependency")
