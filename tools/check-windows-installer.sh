@@ -56,8 +56,11 @@ fi
 # the end, after this Wine folder's server has ended.
 scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/wine
-# No questions about Mono and Gecko, no debugging noise.
-export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+# No questions about Mono and Gecko, no debugging noise, and no menu
+# entries, icons or file types of Wine's in the user's own desktop folders
+# (~/.local/share, ~/.config/menus): winemenubuilder would copy there the
+# Start-menu entry and the prefix's file types.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true

@@ -72,8 +72,9 @@ mkdir -p "$prefix"
 WINEPREFIX=$(cd "$prefix" && pwd)
 export WINEPREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
-# No offer to download Mono or Gecko when the prefix is made.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No offer to download Mono or Gecko when the prefix is made, and no menu
+# entries or file types of Wine's in the user's desktop folders.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 
 case $action in
     start)
