@@ -29,9 +29,10 @@ PACKAGE_PACKAGES=(
 # tools whose version the Windows Qt is built from, dpkg-dev to fetch that
 # Qt's source, googletest's sources, and PDF tools for the print tests,
 # whose PDFs a Linux build of the program's print tests reads (so what the
-# Linux build needs as well).
+# Linux build and its tests need as well: GoogleTest built, python3).
 WINDOWS_PACKAGES=(
     "${RUN_PACKAGES[@]}"
+    libgtest-dev python3
     dpkg-dev xz-utils
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     qt6-base-dev qt6-base-dev-tools
