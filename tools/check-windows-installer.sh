@@ -61,6 +61,10 @@ export WINEPREFIX=$scratch/wine
 # (~/.local/share, ~/.config/menus): winemenubuilder would copy there the
 # Start-menu entry and the prefix's file types.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
+# Nor Mesa's shader cache (~/.cache), which Wine's OpenGL on the display
+# would write; and Wine 10's server socket folder (wine-XXXXXX, in TMPDIR)
+# goes with the scratch folder.
+export MESA_SHADER_CACHE_DISABLE=true TMPDIR=$scratch
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
