@@ -62,12 +62,23 @@ export WINEPREFIX=$scratch/wine
 # Start-menu entry and the prefix's file types.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
 # Nor Mesa's shader cache (~/.cache), which Wine's OpenGL on the display
-# would write; and Wine 10's server socket folder (wine-XXXXXX, in TMPDIR)
-# goes with the scratch folder.
-export MESA_SHADER_CACHE_DISABLE=true TMPDIR=$scratch
+# would write.
+export MESA_SHADER_CACHE_DISABLE=true
+# Wine 10 of Debian 13 puts the server's socket in a folder of its own in
+# /tmp (wine-XXXXXX), named in the prefix's file wineserver, which outlives
+# the server. (Its wine aborts when TMPDIR is set, so it cannot go into the
+# scratch folder, and TMPDIR is unset for Wine.)
+unset TMPDIR
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
+    local folder
+    if [ -f "$WINEPREFIX/wineserver" ]; then
+        folder=$(cat "$WINEPREFIX/wineserver")
+        case $folder in
+            wine-??????) rm -rf "/tmp/$folder" ;;
+        esac
+    fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT

@@ -77,6 +77,8 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 # Nor a shader cache of Mesa's in ~/.cache (Wine's OpenGL on a display).
 export MESA_SHADER_CACHE_DISABLE=true
+# Wine 10 of Debian 13 aborts at start when TMPDIR is set.
+unset TMPDIR
 
 case $action in
     start)
@@ -99,7 +101,7 @@ case $action in
         if [ -f "$WINEPREFIX/wineserver" ]; then
             folder=$(cat "$WINEPREFIX/wineserver")
             case $folder in
-                wine-??????) rm -rf "${TMPDIR:-/tmp}/$folder" ;;
+                wine-??????) rm -rf "/tmp/$folder" ;;
             esac
             rm -f "$WINEPREFIX/wineserver"
         fi
