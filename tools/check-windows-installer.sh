@@ -62,8 +62,9 @@ export WINEPREFIX=$scratch/wine
 # Start-menu entry and the prefix's file types.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
 # Nor Mesa's shader cache (~/.cache), which Wine's OpenGL on the display
-# would write.
-export MESA_SHADER_CACHE_DISABLE=true
+# would write, nor a session bus that Wine, finding none, would have
+# dbus-launch start on the display and note in ~/.dbus.
+export MESA_SHADER_CACHE_DISABLE=true DBUS_SESSION_BUS_ADDRESS=disabled:
 # Wine 10 of Debian 13 puts the server's socket in a folder of its own in
 # /tmp (wine-XXXXXX), named in the prefix's file wineserver, which outlives
 # the server. (Its wine aborts when TMPDIR is set, so it cannot go into the
