@@ -184,13 +184,11 @@ in_project() {
 # time they are applied, as installing systemd does, rather than at boot
 # only: on forky, whose x11.conf makes /tmp/.ICE-unix, /tmp/.XIM-unix and
 # /tmp/.font-unix so. The Windows rounds keep their Qt for Windows in the
-# home's cache (~/.cache/holelayout, not listed), as they should; Wine's
-# server makes /tmp/.wine-UID, its folder for all the user's prefixes, as
-# the X server makes /tmp/.X11-unix.
+# home's cache (~/.cache/holelayout, not listed), as they should.
 nothing_left() {
     local after left=() system_folders kept='/root/\.ssh|/tmp/\.X11-unix|/tmp/holelayout-rs274\.lock'
     if $windows; then
-        kept+="|$home/\.cache|$home/\.cache/holelayout|/tmp/\.wine-[0-9]+(/.*)?"
+        kept+="|$home/\.cache|$home/\.cache/holelayout"
     fi
     after=$(in_root "$listing")
     system_folders=$(cat "$root"/usr/lib/tmpfiles.d/*.conf 2>/dev/null |
