@@ -61,10 +61,11 @@ export WINEPREFIX=$scratch/wine
 # (~/.local/share, ~/.config/menus): winemenubuilder would copy there the
 # Start-menu entry and the prefix's file types.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
-# Nor Mesa's shader cache (~/.cache), which Wine's OpenGL on the display
-# would write, nor a session bus that Wine, finding none, would have
-# dbus-launch start on the display and note in ~/.dbus.
-export MESA_SHADER_CACHE_DISABLE=true DBUS_SESSION_BUS_ADDRESS=disabled:
+# Nor caches in ~/.cache (Mesa's shaders for Wine's OpenGL on the display,
+# fontconfig's of font folders newer than the system's cache): they go
+# with the scratch folder. Nor a session bus that Wine, finding none, would
+# have dbus-launch start on the display and note in ~/.dbus.
+export MESA_SHADER_CACHE_DISABLE=true XDG_CACHE_HOME=$scratch/cache DBUS_SESSION_BUS_ADDRESS=disabled:
 # Wine 10 of Debian 13 puts the server's socket in a folder of its own in
 # /tmp (wine-XXXXXX), named in the prefix's file wineserver, which outlives
 # the server. (Its wine aborts when TMPDIR is set, so it cannot go into the
