@@ -66,6 +66,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
 # with the scratch folder. Nor a session bus that Wine, finding none, would
 # have dbus-launch start on the display and note in ~/.dbus.
 export MESA_SHADER_CACHE_DISABLE=true XDG_CACHE_HOME=$scratch/cache DBUS_SESSION_BUS_ADDRESS=disabled:
+mkdir -p "$XDG_CACHE_HOME/fontconfig"
 # Wine 10 of Debian 13 puts the server's socket in a folder of its own in
 # /tmp (wine-XXXXXX), named in the prefix's file wineserver, which outlives
 # the server. (Its wine aborts when TMPDIR is set, so it cannot go into the
