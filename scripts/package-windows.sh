@@ -105,13 +105,24 @@ stage_program() {
     mkdir -p "$folder"
     cp "$work/install/bin/holelayout.exe" "$folder/"
     # Qt loads the window system's plugin when it starts; without it the
-    # program cannot open a window. The style makes it look like Windows.
+    # program cannot open a window. The style makes it look like Windows:
+    # Qt 6.4's windowsvista plugin, which Qt 6.7 merged into modernwindows
+    # (windowsvista and windows11).
     mkdir -p "$folder/platforms"
     cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
-    if [ -f "$qt/plugins/styles/qwindowsvistastyle.dll" ]; then
-        mkdir -p "$folder/styles"
-        cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
+    local candidate style=
+    for candidate in qmodernwindowsstyle.dll qwindowsvistastyle.dll; do
+        if [ -f "$qt/plugins/styles/$candidate" ]; then
+            style=$candidate
+            break
+        fi
+    done
+    if [ -z "$style" ]; then
+        echo "Qt has no Windows style plugin in $qt/plugins/styles"
+        return 1
     fi
+    mkdir -p "$folder/styles"
+    cp "$qt/plugins/styles/$style" "$folder/styles/"
     # The plugins' own folder is this one: no path of the machine that built
     # Qt is looked at on the user's.
     printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\n' >"$folder/qt.conf"
@@ -168,7 +179,8 @@ stage_licences() {
     # (which covers the libraries bundled in Qt: zlib, libpng, libjpeg,
     # FreeType, HarfBuzz, PCRE2, ...) come from it.
     local qt_source qt_source_version sources orig debian
-    read -r _ qt_source qt_source_version < <(grep '^source ' "$recipe")
+    # (Its line "source PACKAGE VERSION", not "source paths mapped to /qt".)
+    read -r _ qt_source qt_source_version < <(awk '$1 == "source" && NF == 3' "$recipe")
     sources=$(dirname "$qt")/sources/$qt_source-$qt_source_version
     orig=$(ls "$sources"/*.orig.tar.*)
     debian=$(ls "$sources"/*.debian.tar.*)

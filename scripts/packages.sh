@@ -27,9 +27,13 @@ PACKAGE_PACKAGES=(
 # To cross-build for Windows and run the Windows build's tests under Wine
 # (tools/build-windows-qt.sh, tools/test-windows.sh): mingw-w64, the Qt host
 # tools whose version the Windows Qt is built from, dpkg-dev to fetch that
-# Qt's source, googletest's sources, and PDF tools for the print tests.
+# Qt's source, googletest's sources, and PDF tools for the print tests,
+# whose PDFs a Linux build of the program's print tests reads (so what the
+# Linux build and its tests need as well: GoogleTest built, python3).
 WINDOWS_PACKAGES=(
-    cmake ninja-build dpkg-dev xz-utils
+    "${RUN_PACKAGES[@]}"
+    libgtest-dev python3
+    dpkg-dev xz-utils
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     qt6-base-dev qt6-base-dev-tools
     wine wine64 googletest poppler-utils fonts-dejavu-core

@@ -56,11 +56,32 @@ fi
 # the end, after this Wine folder's server has ended.
 scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/wine
-# No questions about Mono and Gecko, no debugging noise.
-export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+# No questions about Mono and Gecko, no debugging noise, and no menu
+# entries, icons or file types of Wine's in the user's own desktop folders
+# (~/.local/share, ~/.config/menus): winemenubuilder would copy there the
+# Start-menu entry and the prefix's file types.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
+# Nor caches in ~/.cache (Mesa's shaders for Wine's OpenGL on the display,
+# fontconfig's of font folders newer than the system's cache): they go
+# with the scratch folder. Nor a session bus that Wine, finding none, would
+# have dbus-launch start on the display and note in ~/.dbus.
+export MESA_SHADER_CACHE_DISABLE=true XDG_CACHE_HOME=$scratch/cache DBUS_SESSION_BUS_ADDRESS=disabled:
+mkdir -p "$XDG_CACHE_HOME/fontconfig"
+# Wine 10 of Debian 13 puts the server's socket in a folder of its own in
+# /tmp (wine-XXXXXX), named in the prefix's file wineserver, which outlives
+# the server. (Its wine aborts when TMPDIR is set, so it cannot go into the
+# scratch folder, and TMPDIR is unset for Wine.)
+unset TMPDIR
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
+    local folder
+    if [ -f "$WINEPREFIX/wineserver" ]; then
+        folder=$(cat "$WINEPREFIX/wineserver")
+        case $folder in
+            wine-??????) rm -rf "/tmp/$folder" ;;
+        esac
+    fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT

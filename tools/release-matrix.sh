@@ -36,17 +36,19 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 [--user] [--keep] RELEASE" >&2
+    echo "usage: $0 [--user] [--keep] [--windows] RELEASE" >&2
     exit 2
 }
 
 as_user=false
 keep=false
+windows=false
 release=
 while [ $# -gt 0 ]; do
     case "$1" in
     --user) as_user=true ;;
     --keep) keep=true ;;
+    --windows) windows=true ;;
     -*) usage ;;
     *) [ -z "$release" ] || usage; release=$1 ;;
     esac
@@ -68,6 +70,7 @@ cache=${HOLELAYOUT_MATRIX_CACHE:-/var/cache/holelayout-release-matrix}
 work=${HOLELAYOUT_MATRIX_WORK:-/var/tmp/holelayout-release-matrix}
 mode=root
 $as_user && mode=user
+$windows && mode=$mode-windows
 stamp=$(date +%Y%m%d-%H%M%S)
 log="$work/logs/$release-$mode-$stamp.log"
 root="$work/roots/$release-$mode-$stamp-$$"
@@ -163,10 +166,12 @@ in_root_at() {
 
 # Runs a command (one without single quotes) in the exported project as the
 # run's user, $user and $home of run(), with that user's HOME, USER, LOGNAME
-# and SHELL.
+# and SHELL, and the Qt build's HOLELAYOUT_QT_JOBS when it is set here.
 in_project() {
+    local jobs=
+    [ -n "${HOLELAYOUT_QT_JOBS:-}" ] && jobs="HOLELAYOUT_QT_JOBS=$(printf %q "$HOLELAYOUT_QT_JOBS")"
     in_root "exec setpriv --reuid=$user --regid=$user --init-groups \
-        env HOME=$home USER=$user LOGNAME=$user SHELL=/bin/bash \
+        env HOME=$home USER=$user LOGNAME=$user SHELL=/bin/bash $jobs \
         bash -c 'cd ~/holelayout && $1'"
 }
 
@@ -178,14 +183,18 @@ in_project() {
 # Neither are the folders in /tmp that the root's tmpfiles rules make each
 # time they are applied, as installing systemd does, rather than at boot
 # only: on forky, whose x11.conf makes /tmp/.ICE-unix, /tmp/.XIM-unix and
-# /tmp/.font-unix so.
+# /tmp/.font-unix so. The Windows rounds keep their Qt for Windows in the
+# home's cache (~/.cache/holelayout, not listed), as they should.
 nothing_left() {
-    local after left=() system_folders
+    local after left=() system_folders kept='/root/\.ssh|/tmp/\.X11-unix|/tmp/holelayout-rs274\.lock'
+    if $windows; then
+        kept+="|$home/\.cache|$home/\.cache/holelayout"
+    fi
     after=$(in_root "$listing")
     system_folders=$(cat "$root"/usr/lib/tmpfiles.d/*.conf 2>/dev/null |
         awk '($1 == "d" || $1 == "D") && $2 ~ "^/tmp/" { print $2 }')
     mapfile -t left < <(comm -13 <(echo "$before") <(echo "$after") |
-        grep -vxE '/root/\.ssh|/tmp/\.X11-unix|/tmp/holelayout-rs274\.lock' |
+        grep -vxE "$kept" |
         grep -vxF -f <(echo "$system_folders") || true)
     if [ ${#left[@]} -gt 0 ]; then
         echo "-- $1 left this behind:"
@@ -221,10 +230,15 @@ run() {
     # What the home holds besides the project, and what /tmp holds, before
     # and after: the test command and the package build must leave nothing
     # behind in either.
-    local listing="{ find $home -mindepth 1 -path $home/holelayout -prune -o -print; \
+    local listing="{ find $home -mindepth 1 \( -path $home/holelayout -o -path $home/.cache/holelayout \) -prune -o -print; \
         find /tmp -mindepth 1; } | sort"
     local before
     before=$(in_root "$listing")
+
+    if $windows; then
+        windows_release
+        return
+    fi
 
     echo "-- bash scripts/test.sh as $user"
     local started=$SECONDS
@@ -245,6 +259,27 @@ run() {
     git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$install_root/root/holelayout"
     in_root_at "$install_root" \
         "bash /root/holelayout/tools/check-installed-package.sh /root/$deb /root/holelayout"
+}
+
+# The Windows rounds of run(), in the root of the test command.
+windows_release() {
+    echo "-- bash tools/test-windows.sh as $user, Qt for Windows built first"
+    local started=$SECONDS
+    in_project "bash tools/test-windows.sh"
+    echo "-- the Windows tests passed in $((SECONDS - started)) s"
+    nothing_left "the Windows tests"
+
+    echo "-- bash scripts/package-windows.sh as $user"
+    in_project "bash scripts/package-windows.sh"
+    nothing_left "the Windows release"
+
+    echo "-- bash tools/check-windows-installer.sh as $user"
+    in_project "bash tools/check-windows-installer.sh"
+    nothing_left "the installer check"
+
+    echo "-- the Windows release written twice as $user, which must give the same bytes"
+    in_project "bash tools/check-reproducible-windows.sh"
+    nothing_left "the second Windows release"
 }
 
 # Runs the steps and reports. A function, so that bash has read all of it
@@ -268,7 +303,7 @@ main() {
     else
         rm -rf "$root" "$install_root"
     fi
-    [ $status -eq 0 ] && grep -E '^-- (the test command passed|.* left nothing|the package installed)|tests passed|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages' "$log" | sed 's/^/   /'
+    [ $status -eq 0 ] && grep -E '^-- (the test command passed|the Windows tests passed|.* left nothing|the package installed)|tests passed|build-windows-qt: (building|installing|done)|^ok: .*files in|^== the (installer|two zips)|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages' "$log" | sed 's/^/   /'
     [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
     return $status
 }

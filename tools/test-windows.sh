@@ -28,6 +28,15 @@ jobs=$(nproc)
 
 qt=$(bash tools/build-windows-qt.sh)
 
+# The caches that the tests' Linux side writes (fontconfig's, for Wine and
+# for the Linux build; a font folder newer than the system's font cache
+# makes fontconfig write one per user) stay in the build folder, not in
+# ~/.cache. (After the Qt build, whose cache is there by design.) Made
+# here: tests that start at once would race to make it, and fontconfig,
+# losing, writes into ~/.fontconfig instead.
+export XDG_CACHE_HOME=$build/cache
+mkdir -p "$XDG_CACHE_HOME/fontconfig"
+
 # The mingw-w64 runtime DLLs the programs link: C++ library, unwinder,
 # threads.
 compiler=x86_64-w64-mingw32-g++-posix

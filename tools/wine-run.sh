@@ -72,8 +72,13 @@ mkdir -p "$prefix"
 WINEPREFIX=$(cd "$prefix" && pwd)
 export WINEPREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
-# No offer to download Mono or Gecko when the prefix is made.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No offer to download Mono or Gecko when the prefix is made, and no menu
+# entries or file types of Wine's in the user's desktop folders.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
+# Nor a shader cache of Mesa's in ~/.cache (Wine's OpenGL on a display).
+export MESA_SHADER_CACHE_DISABLE=true
+# Wine 10 of Debian 13 aborts at start when TMPDIR is set.
+unset TMPDIR
 
 case $action in
     start)
@@ -89,6 +94,17 @@ case $action in
         ;;
     stop)
         "$server" --kill || true
+        "$server" --wait 2>/dev/null || true
+        # Wine 10 of Debian 13 puts the server's socket in a folder of its
+        # own in /tmp (wine-XXXXXX), named in the prefix's file wineserver,
+        # which outlives the server: the next start makes a new one.
+        if [ -f "$WINEPREFIX/wineserver" ]; then
+            folder=$(cat "$WINEPREFIX/wineserver")
+            case $folder in
+                wine-??????) rm -rf "/tmp/$folder" ;;
+            esac
+            rm -f "$WINEPREFIX/wineserver"
+        fi
         exit 0
         ;;
 esac
