@@ -32,6 +32,7 @@ the virtual display (tests/support/virtual_display.py) is stopped. A failed
 run keeps its scratch folder and says where it is.
 """
 
+import math
 import os
 import pwd
 import re
@@ -306,6 +307,8 @@ def compare_discs(shapes, expected, what):
 
 # Disc positions, sizes and the test square, in inches.
 SHEET_TOLERANCE = 0.002
+# What the sheets keep free around their marks, in inches.
+MARK_CLEARANCE = 0.1
 SHEET_TEXT = re.compile(r"Page (\d+) of (\d+): row (\d+), column (\d+)\. Sheets step ([\d.]+) in "
                         r"across, ([\d.]+) in down and overlap ([\d.]+) in")
 
@@ -474,6 +477,22 @@ def check_sheets(sheets, holes, radius, frame):
            SHEET_TOLERANCE for c in centres):
         problems.append("the centre crosses of the pages disagree: %s" % centres)
     shift = (4 - centres[0][0], 5.5 - centres[0][1])
+
+    # No arm of the centre cross comes near a disc but the centre hole: it
+    # keeps the marks' clearance, less what the line's width and the PDF's
+    # rounding take.
+    for sheet in sheets:
+        dx, dy = offset(sheet)
+        cx, cy = centres[0][0] - dx, centres[0][1] - dy
+        lines_across, lines_down = centre_cross_arms(sheet["outlines"])
+        for x, y, half_w, _half_h, _fill in sheet["discs"]:
+            if math.hypot(x - cx, y - cy) < 0.005:
+                continue
+            for x1, y1, x2, y2 in lines_across + lines_down:
+                gap = math.hypot(max(x1 - x, 0, x - x2), max(y1 - y, 0, y - y2)) - half_w
+                if gap < MARK_CLEARANCE - 0.01:
+                    problems.append("page %d: an arm of the centre cross passes %.3f in from "
+                                    "the disc at (%.3f, %.3f) in" % (sheet["page"], gap, x, y))
 
     template = PlacedDiscs(holes)
     seen = [0] * len(template.discs)
