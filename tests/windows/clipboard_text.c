@@ -6,11 +6,11 @@
  *
  * Exit code 0: done; 1: no text on the clipboard; 2: wrong use; 3: the
  * clipboard could not be opened. */
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 int main(int argc, char** argv) {
     const int empty = argc == 2 && strcmp(argv[1], "--empty") == 0;

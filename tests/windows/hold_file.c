@@ -7,8 +7,8 @@
  *
  * Exit code 0: held and let go; 2: wrong use; 3: the file could not be
  * opened (the Windows error code is printed). */
-#include <windows.h>
 #include <stdio.h>
+#include <windows.h>
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {

@@ -6,8 +6,8 @@
  *     printer_caps.exe PRINTER
  *
  * Exit code 0: printed; 2: wrong use; 3: no device context for it. */
-#include <windows.h>
 #include <stdio.h>
+#include <windows.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {

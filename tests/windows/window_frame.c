@@ -4,8 +4,8 @@
  *     window_frame.exe TITLE
  *
  * Exit code 0: printed; 1: no such window; 2: wrong use. */
-#include <windows.h>
 #include <stdio.h>
+#include <windows.h>
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
