@@ -179,7 +179,7 @@ stage_licences() {
     # (which covers the libraries bundled in Qt: zlib, libpng, libjpeg,
     # FreeType, HarfBuzz, PCRE2, ...) come from it.
     local qt_source qt_source_version sources orig debian
-    # (Its line "source PACKAGE VERSION", not "source paths mapped to /qt".)
+    # (Its line "source PACKAGE VERSION": three words, whatever other lines say.)
     read -r _ qt_source qt_source_version < <(awk '$1 == "source" && NF == 3' "$recipe")
     sources=$(dirname "$qt")/sources/$qt_source-$qt_source_version
     orig=$(ls "$sources"/*.orig.tar.*)
