@@ -139,7 +139,9 @@ void PrinterSetupDialog::showCurrent(const PrinterChoice& current) {
             entry = 0;
         }
     }
-    pdfPathEdit_->setText(current.pdfPath.isEmpty() ? proposedPdfPath() : current.pdfPath);
+    // The field shows the path as the system writes it: backslashes on Windows.
+    pdfPathEdit_->setText(
+        QDir::toNativeSeparators(current.pdfPath.isEmpty() ? proposedPdfPath() : current.pdfPath));
     {
         const QSignalBlocker quiet(printerCombo_);
         printerCombo_->setCurrentIndex(entry);
@@ -200,11 +202,11 @@ void PrinterSetupDialog::browseForPdf() {
     if (!shown.isEmpty()) dialog.selectFile(shown);
     if (dialog.exec() != QDialog::Accepted) return;
     const QStringList chosen = dialog.selectedFiles();
-    if (!chosen.isEmpty()) pdfPathEdit_->setText(chosen.constFirst());
+    if (!chosen.isEmpty()) pdfPathEdit_->setText(QDir::toNativeSeparators(chosen.constFirst()));
 }
 
 QString PrinterSetupDialog::pdfPathShown() const {
-    QString path = pdfPathEdit_->text().trimmed();
+    QString path = QDir::fromNativeSeparators(pdfPathEdit_->text().trimmed());
     if (path.isEmpty()) return path;
     if (path == QStringLiteral("~") || path.startsWith(QStringLiteral("~/"))) {
         path = QDir::homePath() + path.mid(1);

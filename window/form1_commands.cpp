@@ -1,6 +1,7 @@
 // The handlers of the menu items: layout runs, parameter entries, the
 // information box and the two outputs.
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <cmath>
 
@@ -131,20 +132,22 @@ void Form1::mnusave() {
         platform_.saveFileName({lastNcPath_, QStringLiteral("cnc (*.cnc)"), QStringLiteral("cnc")});
     if (path.isEmpty()) return;
     lastNcPath_ = path;
+    // Shown as the system writes paths: backslashes on Windows.
+    const QString pathShown = QDir::toNativeSeparators(path);
 
     const auto program = ncProgram(state_);
     if (!program) {
         platform_.messageBox(
             QStringLiteral("The NC program was not written to %1: with the radius %2 the hole "
                            "coordinates are too large to write.")
-                .arg(path, numberShown(state_.rad)));
+                .arg(pathShown, numberShown(state_.rad)));
         return;
     }
     const FileWriteResult result = platform_.writeFile(path, QByteArray::fromStdString(*program));
     if (!result.ok) {
         platform_.messageBox(QStringLiteral("The NC program could not be written to %1 (%2).\n"
                                             "No file was changed.")
-                                 .arg(path, result.error));
+                                 .arg(pathShown, result.error));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "output/nc_program.h"
 #include "tests/support/form_harness.h"
 #include "tests/support/scratch_mount.h"
+#include "tests/support/shown_path.h"
 
 namespace holelayout::testing {
 namespace {
@@ -203,7 +204,8 @@ TEST_P(MakeNcFailure, LeavesEveryFileAsItWasSaysWhereAndTheNextWorks) {
     saveTo(target);
 
     ASSERT_EQ(h.platform.messages.size(), 1u);
-    EXPECT_TRUE(h.platform.messages[0].text.contains(target))
+    // The path as the system writes it: backslashes on Windows.
+    EXPECT_TRUE(h.platform.messages[0].text.contains(shownPath(target)))
         << h.platform.messages[0].text.toStdString();
     EXPECT_EQ(h.platform.messages[0].title, "");
     ASSERT_EQ(h.platform.writes.size(), 1u);
@@ -315,7 +317,7 @@ TEST_F(MakeNc, ARadiusTooLargeToWriteChangesNoFile) {
     h.enter("mnurad", "1e308");
     saveTo(target);
     ASSERT_EQ(h.platform.messages.size(), 1u);
-    EXPECT_TRUE(h.platform.messages[0].text.contains(target));
+    EXPECT_TRUE(h.platform.messages[0].text.contains(shownPath(target)));
     EXPECT_EQ(readAll(target), oldContent);
     EXPECT_TRUE(h.platform.writes.empty());
 }

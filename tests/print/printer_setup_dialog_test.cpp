@@ -18,6 +18,7 @@
 #include "platform/template_printer.h"
 #include "tests/print/pdf_handover.h"
 #include "tests/print/pdf_reading.h"
+#include "tests/support/shown_path.h"
 
 namespace holelayout::testing {
 namespace {
@@ -181,7 +182,7 @@ TEST(PrinterSetupForm, ShowsAPdfChoiceAsItWasMade) {
     PrinterSetupDialog dialog(twoPrinters(), current);
     Form form(dialog);
     EXPECT_EQ(form.printer->currentText(), "PDF file");
-    EXPECT_EQ(form.pdfPath->text(), earlier);
+    EXPECT_EQ(form.pdfPath->text(), shownPath(earlier));
     EXPECT_EQ(form.paper->currentText(), legal);
     EXPECT_TRUE(form.landscape->isChecked());
     EXPECT_EQ(dialog.choice(), current);
@@ -210,7 +211,7 @@ TEST(PrinterSetupForm, BrowseFillsInThePathChosenInTheFileDialog) {
     form.browse->click();
     EXPECT_EQ(proposed, QDir::home().filePath("holelayout-template.pdf"));
     // The file dialog adds the suffix.
-    EXPECT_EQ(form.pdfPath->text(), chosen + ".pdf");
+    EXPECT_EQ(form.pdfPath->text(), shownPath(chosen + ".pdf"));
     EXPECT_EQ(dialog.choice().pdfPath, chosen + ".pdf");
 }
 
@@ -242,7 +243,8 @@ TEST(PrinterSetup, CancelChangesNothingAndOkAppliesToLaterPrints) {
     const PrinterChoice before = printer.choice();
     const auto fillIn = [&](Form& form) {
         form.choosePrinter("PDF file");
-        form.pdfPath->setText(path);
+        // Typed as the system writes paths (backslashes on Windows).
+        form.pdfPath->setText(shownPath(path));
         form.choosePaper(a4);
         form.landscape->setChecked(true);
     };
@@ -271,7 +273,7 @@ TEST(PrinterSetup, CancelChangesNothingAndOkAppliesToLaterPrints) {
     // The form opens on the choice made, and a second Cancel keeps it.
     runSetup(printer, [&](QDialog&, Form& form) {
         EXPECT_EQ(form.printer->currentText(), "PDF file");
-        EXPECT_EQ(form.pdfPath->text(), path);
+        EXPECT_EQ(form.pdfPath->text(), shownPath(path));
         EXPECT_EQ(form.paper->currentText(), a4);
         EXPECT_TRUE(form.landscape->isChecked());
         form.choosePaper(letter);

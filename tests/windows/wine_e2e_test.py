@@ -827,7 +827,7 @@ def make_cases(session):
                         raise
                     finally:
                         undo()
-                    shown = windows_path(path).replace("\\", "/")
+                    shown = windows_path(path)
                     self.assertEqual(message["title"], APP_TITLE)
                     self.assertEqual(message["buttons"], ["OK"])
                     self.assertTrue(message["text"].startswith(
