@@ -1,8 +1,12 @@
 #include "window/drawing_area.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPen>
 #include <vector>
+
+#include "window/readable_colour.h"
 
 namespace holelayout {
 
@@ -38,6 +42,47 @@ void DrawingArea::setDrawWidth(int pixels) { drawWidth_ = pixels; }
 void DrawingArea::setDotColour(QColor colour) {
     dotColour_ = colour;
     update();
+}
+
+void DrawingArea::addCaption(QLabel* caption, QPalette::ColorRole ownRole) {
+    captions_.push_back({caption, ownRole, std::nullopt});
+    colourCaption(captions_.back());
+}
+
+void DrawingArea::addCaption(QLabel* caption, QColor ownColour) {
+    captions_.push_back({caption, caption->foregroundRole(), ownColour});
+    colourCaption(captions_.back());
+}
+
+void DrawingArea::colourCaption(const Caption& caption) {
+    if (!caption.label) return;
+    const QPalette& area = palette();
+    // Only the caption's text colour is its own: the rest follows the area.
+    QPalette colours;
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor own = caption.ownColour.value_or(area.color(group, caption.ownRole));
+        colours.setColor(group, caption.label->foregroundRole(),
+                         readableColour(own, area.color(group, backgroundRole()), area, group));
+    }
+    caption.label->setPalette(colours);
+}
+
+void DrawingArea::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+        // A new scheme reaches the area as a new palette; a new style may
+        // bring one too.
+        case QEvent::PaletteChange:
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::ThemeChange:
+            for (const Caption& caption : captions_)
+                colourCaption(caption);
+            break;
+        default:
+            break;
+    }
 }
 
 void DrawingArea::paintEvent(QPaintEvent*) {
