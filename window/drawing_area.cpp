@@ -47,11 +47,13 @@ void DrawingArea::setDotColour(QColor colour) {
 void DrawingArea::addCaption(QLabel* caption, QPalette::ColorRole ownRole) {
     captions_.push_back({caption, ownRole, std::nullopt});
     colourCaption(captions_.back());
+    caption->installEventFilter(this);
 }
 
 void DrawingArea::addCaption(QLabel* caption, QColor ownColour) {
     captions_.push_back({caption, caption->foregroundRole(), ownColour});
     colourCaption(captions_.back());
+    caption->installEventFilter(this);
 }
 
 void DrawingArea::colourCaption(const Caption& caption) {
@@ -65,7 +67,9 @@ void DrawingArea::colourCaption(const Caption& caption) {
         colours.setColor(group, caption.label->foregroundRole(),
                          readableColour(own, area.color(group, backgroundRole()), area, group));
     }
+    colouring_ = true;
     caption.label->setPalette(colours);
+    colouring_ = false;
 }
 
 void DrawingArea::changeEvent(QEvent* event) {
@@ -83,6 +87,18 @@ void DrawingArea::changeEvent(QEvent* event) {
         default:
             break;
     }
+}
+
+// Some platform themes (qt6ct) give every widget the new scheme's whole
+// palette, the captions too and maybe after the area: a caption whose
+// palette was replaced takes its colour again.
+bool DrawingArea::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && !colouring_) {
+        for (const Caption& caption : captions_) {
+            if (caption.label == watched) colourCaption(caption);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DrawingArea::paintEvent(QPaintEvent*) {

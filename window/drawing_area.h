@@ -44,6 +44,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     const DesignState& state_;
@@ -59,6 +60,7 @@ private:
     };
     void colourCaption(const Caption& caption);
     std::vector<Caption> captions_;
+    bool colouring_ = false;  // a caption's own palette change is not a new scheme
 };
 
 // The colour of an RGB value as the drawing takes it: red in the low byte.
