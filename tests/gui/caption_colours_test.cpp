@@ -88,14 +88,10 @@ struct Scheme {
 
 class SchemeChange : public CaptionColours, public ::testing::WithParamInterface<Scheme> {};
 
-TEST_P(SchemeChange, EveryCaptionReadsAfterTheSchemeChangesWhileTheWindowIsOpen) {
-    FormHarness h;
-    h.click("mnurun1");
-    QApplication::setPalette(GetParam().palette());
-    settle();
+// Every caption's colour reads on the area's ground, and so does what the
+// picture shows of it; a caption whose own colour reads keeps it.
+void expectReadableCaptions(const FormHarness& h) {
     const QPalette& palette = h.form.drawingArea()->palette();
-    ASSERT_EQ(palette.color(QPalette::Window), GetParam().palette().color(QPalette::Window))
-        << "the new scheme has not reached the drawing area";
     const QImage picture = h.form.drawingArea()->grab().toImage();
     for (const CaptionColour& caption : captions) {
         SCOPED_TRACE(caption.name);
@@ -113,6 +109,31 @@ TEST_P(SchemeChange, EveryCaptionReadsAfterTheSchemeChangesWhileTheWindowIsOpen)
         EXPECT_GE(drawnContrast(picture, label->geometry(), groundColour(h, QPalette::Active)),
                   readableTextContrast);
     }
+}
+
+TEST_P(SchemeChange, EveryCaptionReadsAfterTheSchemeChangesWhileTheWindowIsOpen) {
+    FormHarness h;
+    h.click("mnurun1");
+    QApplication::setPalette(GetParam().palette());
+    settle();
+    ASSERT_EQ(h.form.drawingArea()->palette().color(QPalette::Window),
+              GetParam().palette().color(QPalette::Window));
+    expectReadableCaptions(h);
+}
+
+// As qt6ct does when its settings change: every widget gets the scheme's
+// whole palette, the captions after the area.
+TEST_P(SchemeChange, EveryCaptionReadsWhenTheThemeGivesEveryWidgetThePalette) {
+    FormHarness h;
+    h.click("mnurun1");
+    const QPalette scheme = GetParam().palette();
+    QApplication::setPalette(scheme);
+    h.form.setPalette(scheme);
+    h.form.drawingArea()->setPalette(scheme);
+    for (const CaptionColour& caption : captions)
+        h.label(caption.name)->setPalette(scheme);
+    settle();
+    expectReadableCaptions(h);
 }
 
 TEST_P(SchemeChange, BackToTheUsualSchemeTheAreaLooksAsBefore) {
