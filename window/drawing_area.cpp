@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
 #include <vector>
@@ -16,9 +17,9 @@ QColor colourOfRgbValue(int rgb) {
 
 DrawingArea::DrawingArea(const DesignState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
-    // The background is the desktop's menu-text colour, as the palette has it.
+    // The background is the desktop's menu-text colour, as the palette has
+    // it; painted by the area itself (ground()).
     setBackgroundRole(QPalette::WindowText);
-    setAutoFillBackground(true);
 }
 
 void DrawingArea::setUserScale(double left, double top, double right, double bottom) {
@@ -65,7 +66,7 @@ void DrawingArea::colourCaption(const Caption& caption) {
          {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const QColor own = caption.ownColour.value_or(area.color(group, caption.ownRole));
         colours.setColor(group, caption.label->foregroundRole(),
-                         readableColour(own, area.color(group, backgroundRole()), area, group));
+                         readableColour(own, ground(), area, group));
     }
     colouring_ = true;
     caption.label->setPalette(colours);
@@ -101,7 +102,16 @@ bool DrawingArea::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void DrawingArea::paintEvent(QPaintEvent*) {
+QColor DrawingArea::ground() const { return palette().color(QPalette::Active, backgroundRole()); }
+
+QColor DrawingArea::drawnDotColour() const {
+    return readableColour(dotColour_, ground(), palette(), QPalette::Active,
+                          visibleGraphicContrast);
+}
+
+void DrawingArea::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), ground());
     if (!scaleSet_ || state_.nholes == 0) return;
     std::vector<QPointF> dots;
     dots.reserve(size_t(state_.nholes));
@@ -109,9 +119,8 @@ void DrawingArea::paintEvent(QPaintEvent*) {
         // In single precision, as the run set each dot.
         dots.push_back(toWidget(float(state_.xpos[i]), float(state_.ypos[i])));
     }
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(dotColour_, drawWidth_);
+    QPen pen(drawnDotColour(), drawWidth_);
     pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);
     painter.drawPoints(dots.data(), int(dots.size()));

@@ -41,6 +41,13 @@ public:
     void addCaption(QLabel* caption, QPalette::ColorRole ownRole);
     void addCaption(QLabel* caption, QColor ownColour);
 
+    // The ground: the desktop's menu-text colour, as an active window has
+    // it, so that the picture does not change with the keyboard focus.
+    QColor ground() const;
+    // The dots' colour where it shows on the ground (3 : 1), else the
+    // palette colour that shows best.
+    QColor drawnDotColour() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;

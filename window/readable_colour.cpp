@@ -27,8 +27,9 @@ double contrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor readableColour(const QColor& own, const QColor& ground, std::span<const QColor> candidates) {
-    if (contrastRatio(own, ground) >= readableTextContrast) return own;
+QColor readableColour(const QColor& own, const QColor& ground, std::span<const QColor> candidates,
+                      double minimum) {
+    if (contrastRatio(own, ground) >= minimum) return own;
     QColor best;
     double bestContrast = 0;
     for (const QColor& candidate : candidates) {
@@ -40,7 +41,7 @@ QColor readableColour(const QColor& own, const QColor& ground, std::span<const Q
     }
     // Drawn as it was measured: opaque.
     best.setAlpha(255);
-    if (bestContrast >= readableTextContrast) return best;
+    if (bestContrast >= minimum) return best;
     // One of the two always reaches 4.58 : 1, whatever the ground.
     const QColor black(0, 0, 0);
     const QColor white(255, 255, 255);
@@ -48,11 +49,11 @@ QColor readableColour(const QColor& own, const QColor& ground, std::span<const Q
 }
 
 QColor readableColour(const QColor& own, const QColor& ground, const QPalette& palette,
-                      QPalette::ColorGroup group) {
+                      QPalette::ColorGroup group, double minimum) {
     std::vector<QColor> candidates;
     for (const QPalette::ColorRole role : borrowedTextRoles)
         candidates.push_back(palette.color(group, role));
-    return readableColour(own, ground, candidates);
+    return readableColour(own, ground, candidates, minimum);
 }
 
 }  // namespace holelayout

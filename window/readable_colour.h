@@ -6,8 +6,10 @@
 
 namespace holelayout {
 
-// A text of at least this contrast against its ground reads for most eyes.
+// A text of at least this contrast against its ground reads for most eyes;
+// dots and lines, bolder than letters, need less.
 inline constexpr double readableTextContrast = 4.5;
+inline constexpr double visibleGraphicContrast = 3;
 
 // Relative luminance of an sRGB colour, 0 (black) to 1 (white); the alpha
 // channel is ignored, everything on the drawing area is opaque.
@@ -18,10 +20,11 @@ double relativeLuminance(const QColor& colour);
 double contrastRatio(const QColor& a, const QColor& b);
 
 // The colour to draw a text in on the ground: its own where that contrasts
-// at least 4.5 : 1 with the ground; otherwise the candidate that contrasts
-// most (the first of equals), or black or white, whichever contrasts more,
-// where even that candidate stays below 4.5 : 1.
-QColor readableColour(const QColor& own, const QColor& ground, std::span<const QColor> candidates);
+// at least 4.5 : 1 (or the minimum given) with the ground; otherwise the
+// candidate that contrasts most (the first of equals), or black or white,
+// whichever contrasts more, where even that candidate stays below it.
+QColor readableColour(const QColor& own, const QColor& ground, std::span<const QColor> candidates,
+                      double minimum = readableTextContrast);
 
 // The palette roles a text may borrow: the grounds and texts that a colour
 // scheme pairs with care. The bevel shades (Light, Midlight, Mid, Dark,
@@ -34,6 +37,6 @@ inline constexpr QPalette::ColorRole borrowedTextRoles[] = {
 
 // readableColour with the colours of those roles in one group of the palette.
 QColor readableColour(const QColor& own, const QColor& ground, const QPalette& palette,
-                      QPalette::ColorGroup group);
+                      QPalette::ColorGroup group, double minimum = readableTextContrast);
 
 }  // namespace holelayout

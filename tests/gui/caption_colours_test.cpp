@@ -40,9 +40,10 @@ QColor textColour(const QLabel* label, QPalette::ColorGroup group) {
     return label->palette().color(group, label->foregroundRole());
 }
 
-QColor groundColour(const FormHarness& h, QPalette::ColorGroup group) {
-    const DrawingArea* area = h.form.drawingArea();
-    return area->palette().color(group, area->backgroundRole());
+// The area's ground is the menu-text colour of an active window, in and
+// out of focus.
+QColor groundColour(const FormHarness& h, QPalette::ColorGroup) {
+    return h.form.drawingArea()->palette().color(QPalette::Active, QPalette::WindowText);
 }
 
 // The contrast of the caption's most distinct pixel with the ground, in a
@@ -93,6 +94,8 @@ class SchemeChange : public CaptionColours, public ::testing::WithParamInterface
 void expectReadableCaptions(const FormHarness& h) {
     const QPalette& palette = h.form.drawingArea()->palette();
     const QImage picture = h.form.drawingArea()->grab().toImage();
+    // A corner where nothing is drawn shows the ground.
+    EXPECT_EQ(picture.pixelColor(0, picture.height() - 1), groundColour(h, QPalette::Active));
     for (const CaptionColour& caption : captions) {
         SCOPED_TRACE(caption.name);
         const QLabel* label = h.label(caption.name);
@@ -148,9 +151,36 @@ TEST_P(SchemeChange, BackToTheUsualSchemeTheAreaLooksAsBefore) {
     EXPECT_EQ(h.form.drawingArea()->grab().toImage(), before);
 }
 
+// The dots keep their red wherever it shows (3 : 1), and take the palette
+// colour that shows best where it would not.
+TEST_P(SchemeChange, TheDotsShowOnTheGround) {
+    FormHarness h;
+    h.click("mnurun1");
+    QApplication::setPalette(GetParam().palette());
+    settle();
+    DrawingArea* area = h.form.drawingArea();
+    const QColor ground = groundColour(h, QPalette::Active);
+    const QColor dots = area->drawnDotColour();
+    EXPECT_GE(contrastRatio(dots, ground), visibleGraphicContrast);
+    if (contrastRatio(QColor(255, 0, 0), ground) >= visibleGraphicContrast) {
+        EXPECT_EQ(dots, QColor(255, 0, 0));
+    }
+    // The centre hole, 9.5 / 21 across and halfway down, in that colour.
+    const QImage picture = area->grab().toImage();
+    const QPoint centre(int(9.5 / 21 * area->width()), area->height() / 2);
+    bool found = false;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx)
+            found = found || picture.pixelColor(centre + QPoint(dx, dy)) == dots;
+    }
+    EXPECT_TRUE(found);
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, SchemeChange,
                          ::testing::Values(Scheme{"darker", darkerSchemePalette},
                                            Scheme{"gtkDark", gtkDarkPalette},
+                                           Scheme{"gtkDarkQt68", gtkDarkQt68Palette},
+                                           Scheme{"midGreyMenuText", midGreyMenuTextPalette},
                                            Scheme{"highContrast", highContrastPalette}),
                          [](const auto& info) { return std::string(info.param.name); });
 

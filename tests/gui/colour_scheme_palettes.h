@@ -49,6 +49,32 @@ inline QPalette gtkDarkPalette() {
     return schemePalette(active, active, disabled);
 }
 
+// The same with Qt 6.8, whose windows out of focus have GTK's mid-grey
+// text.
+inline QPalette gtkDarkQt68Palette() {
+    const char* active =
+        "#ffffff #323232 #3e3e3e #383838 #2c2c2c #383838 #ffffff #ffffff #ffffff #323232 #323232 "
+        "#020202 #15539e #ffffff #308cc6 #ff00ff #2f2f2f #000000 #ffffdc #000000 #9b9b9b";
+    const char* inactive =
+        "#919190 #323232 #3e3e3e #383838 #2c2c2c #383838 #ffffff #ffffff #ffffff #323232 #323232 "
+        "#020202 #15539e #ffffff #308cc6 #ff00ff #2f2f2f #000000 #ffffdc #000000 #9b9b9b";
+    const char* disabled =
+        "#989898 #323232 #3e3e3e #383838 #2c2c2c #383838 #989898 #ffffff #989898 #323232 #323232 "
+        "#020202 #15539e #ffffff #308cc6 #ff00ff #2f2f2f #000000 #ffffdc #000000 #9b9b9b";
+    return schemePalette(active, inactive, disabled);
+}
+
+// A scheme whose menu text is mid grey in every state, as GTK's is for a
+// window out of focus: the dots' red hardly shows on it.
+inline QPalette midGreyMenuTextPalette() {
+    QPalette palette = gtkDarkQt68Palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::WindowText, QColor(0x91, 0x91, 0x90));
+    }
+    return palette;
+}
+
 // A high-contrast scheme: white text on black, black highlighted text on
 // yellow, and light grey bevels.
 inline constexpr const char* highContrastColours =

@@ -124,6 +124,22 @@ TEST(ReadableColour, KeepsTheOwnColourWhereItReadsAndBorrowsTheBestWhereNot) {
     }
 }
 
+TEST(ReadableColour, TheDotsKeepTheirRedWhereItShowsAsAGraphic) {
+    const QColor red(255, 0, 0), darkGrey(0x32, 0x32, 0x32), white(255, 255, 255);
+    const ChoiceCase cases[] = {
+        {"on black", red, QColor(0, 0, 0), {white}, red},
+        {"on white", red, white, {darkGrey}, red},
+        {"on a light grey", red, QColor(240, 240, 240), {darkGrey}, red},
+        {"on mid grey", red, QColor(0x91, 0x91, 0x90), {white, darkGrey}, darkGrey},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QColor chosen = readableColour(c.own, c.ground, c.candidates, visibleGraphicContrast);
+        EXPECT_EQ(hex(chosen), hex(c.expected));
+        EXPECT_GE(contrastRatio(chosen, c.ground), visibleGraphicContrast);
+    }
+}
+
 // The captions' own roles and the ground of the drawing area, in the usual
 // scheme and in the schemes a tester found unreadable.
 TEST(ReadableColour, TheUsualSchemeKeepsEveryCaptionsOwnColour) {
