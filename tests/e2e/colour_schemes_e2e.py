@@ -121,6 +121,91 @@ def measure(picture, box):
     return ground, text, best, standing_out
 
 
+def dark_ground(ground):
+    """The menu-text colour of a dark scheme is light or mid grey."""
+    return luminance(ground) > 0.2
+
+
+def dots_on(picture, area):
+    """The dots in an area of one ground colour that holds nothing else: the
+    8-connected groups of pixels of another colour, counted by the colour
+    most of their pixels have."""
+    left, top, width, height = area
+    counts = {}
+    for y in range(top, top + height):
+        row = picture.row(y)
+        for x in range(left, left + width):
+            pixel = row[3 * x:3 * x + 3]
+            counts[pixel] = counts.get(pixel, 0) + 1
+    ground = max(counts, key=counts.get)
+    others = set()
+    for y in range(top, top + height):
+        row = picture.row(y)
+        for x in range(left, left + width):
+            if row[3 * x:3 * x + 3] != ground:
+                others.add((x, y))
+    dots, seen = {}, set()
+    for start in sorted(others):
+        if start in seen:
+            continue
+        seen.add(start)
+        group, todo = [], [start]
+        while todo:
+            x, y = todo.pop()
+            group.append(picture.pixel(x, y))
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    near = (x + dx, y + dy)
+                    if near in others and near not in seen:
+                        seen.add(near)
+                        todo.append(near)
+        colour = max(set(group), key=group.count)
+        dots[colour] = dots.get(colour, 0) + 1
+    return dots
+
+
+def window_offsets(picture, value_boxes):
+    """Where the value displays are on the screen: the shifts (dx, dy) from
+    the places the accessibility bus gives (on Wayland relative to the
+    window, whose place only the compositor knows) at which every display's
+    top and bottom rows are of one colour and the rows just outside them of
+    another, the same two colours for all."""
+    x0, y0, width, height = value_boxes[0]
+    others = [(x - x0, y - y0, w, h) for x, y, w, h in value_boxes[1:]]
+
+    def uniform(y, x, w, colour):
+        start = 3 * x
+        return picture.row(y)[start:start + 3 * w] == colour * w
+
+    def edge_at(x, y, w, h=height):
+        """The two colours when (x, y) is the left end of a bottom row."""
+        top = y - (h - 1)
+        if x < 0 or top < 1 or x + w > picture.width or y + 1 >= picture.height:
+            return None
+        inside = picture.row(y)[3 * x:3 * x + 3]
+        outside = picture.row(y + 1)[3 * x:3 * x + 3]
+        if inside == outside or not (uniform(y, x, w, inside) and uniform(top, x, w, inside)
+                                     and uniform(y + 1, x, w, outside)
+                                     and uniform(top - 1, x, w, outside)):
+            return None
+        return inside, outside
+
+    found = []
+    for y in range(picture.height - 1):
+        row, below = picture.row(y), picture.row(y + 1)
+        for x in range(picture.width - width + 1):
+            if row[3 * x:3 * x + 3] == below[3 * x:3 * x + 3]:
+                continue
+            edge = edge_at(x, y, width)
+            if edge is None:
+                continue
+            bottom = y - (height - 1)
+            if all(edge_at(x + rx, bottom + ry + h - 1, w, h) == edge
+                   for rx, ry, w, h in others):
+                found.append((x - x0, bottom - y0))
+    return found
+
+
 def hex_colour(rgb):
     return "#%02x%02x%02x" % rgb
 
@@ -176,13 +261,14 @@ def write_high_contrast_scheme(config_home):
 
 
 class Scheme:
-    """How to run the program in one colour scheme, and the ground its
-    drawing area must have there (so that a scheme that did not take hold
-    cannot pass unseen)."""
+    """How to run the program in one colour scheme, and whether it is a dark
+    one, whose menu-text colour, the drawing area's ground, is light or mid
+    grey rather than the usual black (so that a scheme that did not take
+    hold cannot pass unseen)."""
 
-    def __init__(self, name, light_ground, missing=None):
+    def __init__(self, name, dark_scheme, missing=None):
         self.name = name
-        self.light_ground = light_ground
+        self.dark_scheme = dark_scheme
         self.missing = missing
 
     def prepare(self, config_home):
@@ -195,17 +281,17 @@ class Scheme:
 
 class LightDefault(Scheme):
     def __init__(self):
-        super().__init__("light", light_ground=False)
+        super().__init__("light", dark_scheme=False)
 
 
 class Qt6ctScheme(Scheme):
-    def __init__(self, name, scheme, light_ground):
+    def __init__(self, name, scheme, dark_scheme):
         missing = None
         if qt_plugin("platformthemes", "qt6ct") is None:
             missing = "qt6ct's Qt plugin is not installed (Debian package qt6ct)"
         elif scheme != "high-contrast" and qt6ct_scheme_file(scheme) is None:
             missing = "qt6ct's %r scheme is not installed" % scheme
-        super().__init__(name, light_ground, missing)
+        super().__init__(name, dark_scheme, missing)
         self.scheme = scheme
 
     def scheme_path(self, config_home):
@@ -227,9 +313,9 @@ class Qt6ctSwitch(Qt6ctScheme):
         return {"QT_QPA_PLATFORMTHEME": "qt6ct"}
 
     def after_start(self, case, config_home):
-        case.wait_for_ground(light=False, what="the light scheme at start", limit=WAIT_S)
+        case.wait_for_ground(dark_scheme=False, what="the light scheme at start", limit=WAIT_S)
         write_qt6ct_settings(config_home, self.scheme_path(config_home))
-        case.wait_for_ground(light=True, what="the %r scheme after the switch" % self.scheme,
+        case.wait_for_ground(dark_scheme=True, what="the %r scheme after the switch" % self.scheme,
                              limit=SCHEME_SWITCH_S)
 
 
@@ -238,7 +324,7 @@ class GtkDark(Scheme):
         missing = None
         if qt_plugin("platformthemes", "qgtk3") is None:
             missing = "Qt's GTK 3 theme is not installed (Debian package qt6-gtk-platformtheme)"
-        super().__init__("gtk3-adwaita-dark", light_ground=True, missing=missing)
+        super().__init__("gtk3-adwaita-dark", dark_scheme=True, missing=missing)
 
     def prepare(self, config_home):
         return {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}
@@ -247,10 +333,10 @@ class GtkDark(Scheme):
 def all_schemes():
     return [
         LightDefault(),
-        Qt6ctScheme("qt6ct-darker", "darker", light_ground=True),
+        Qt6ctScheme("qt6ct-darker", "darker", dark_scheme=True),
         GtkDark(),
-        Qt6ctScheme("qt6ct-high-contrast", "high-contrast", light_ground=True),
-        Qt6ctSwitch("qt6ct-light-to-darker", "darker", light_ground=True),
+        Qt6ctScheme("qt6ct-high-contrast", "high-contrast", dark_scheme=True),
+        Qt6ctSwitch("qt6ct-light-to-darker", "darker", dark_scheme=True),
     ]
 
 
@@ -413,7 +499,8 @@ def outer_main(args):
         env.update(display.env())
         env.setdefault("QT_QPA_PLATFORM", args.display.replace("x11", "xcb"))
         service = ScreenshotService(display, os.path.join(scratch, "screenshots.socket"))
-        command = ["dbus-run-session", "--", sys.executable, str(HERE), "--inner",
+        command = ["dbus-run-session", "--config-file=" + write_bus_config(scratch), "--",
+                   sys.executable, str(HERE), "--inner", "--display", args.display,
                    "--scratch", scratch, "--outer-pid", str(os.getpid())]
         if args.pictures:
             command += ["--pictures", os.path.abspath(args.pictures)]
@@ -441,17 +528,49 @@ def outer_main(args):
     return code
 
 
-def end_group(group):
+def write_bus_config(scratch):
+    """The session bus's settings: the usual ones, but its socket in the
+    scratch folder rather than in /tmp, so that nothing is left there even
+    if the bus is killed."""
+    path = os.path.join(scratch, "session-bus.conf")
+    with open(path, "w") as config:
+        config.write(
+            '<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"\n'
+            ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n'
+            "<busconfig>\n"
+            "  <type>session</type>\n"
+            "  <keep_umask/>\n"
+            "  <listen>unix:dir=%s</listen>\n"
+            "  <auth>EXTERNAL</auth>\n"
+            "  <standard_session_servicedirs/>\n"
+            '  <policy context="default">\n'
+            '    <allow send_destination="*" eavesdrop="true"/>\n'
+            '    <allow eavesdrop="true"/>\n'
+            '    <allow own="*"/>\n'
+            "  </policy>\n"
+            "</busconfig>\n" % scratch)
+    return path
+
+
+def end_group(group, limit=5):
     """Ends the bus, the inner run and the program: they all live in the
-    group, the display does not."""
+    group, the display does not. Each gets the time to clean up after
+    itself before whatever is left is killed."""
     try:
         os.killpg(group.pid, signal.SIGTERM)
     except ProcessLookupError:
         return
     try:
-        group.wait(timeout=5)
+        group.wait(timeout=limit)
     except subprocess.TimeoutExpired:
         pass
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        try:
+            os.killpg(group.pid, 0)
+        except ProcessLookupError:
+            return
+        time.sleep(0.05)
     try:
         os.killpg(group.pid, signal.SIGKILL)
     except ProcessLookupError:
@@ -498,6 +617,7 @@ def inner_main(args):
 
     class SchemeCase(unittest.TestCase):
         scheme = None
+        offset = None  # from the accessibility bus's places to the screen's
 
         def setUp(self):
             if self.scheme.missing:
@@ -541,6 +661,18 @@ def inner_main(args):
                 boxes[caption] = (below, max(above, key=lambda box: box[1]))
             return boxes
 
+        def on_screen(self, box):
+            return box[0] + self.offset[0], box[1] + self.offset[1], box[2], box[3]
+
+        def find_offset(self, picture, boxes):
+            """The shift from the accessibility bus's places to the screen's,
+            found once, in the first screenshot that shows the window."""
+            if self.offset is None:
+                offsets = window_offsets(picture, [boxes[c][1] for c in CAPTIONS])
+                if len(offsets) == 1:
+                    self.offset = offsets[0]
+            return self.offset is not None
+
         def screenshot(self, label):
             path = os.path.join(self.workdir, label + ".png")
             request_screenshot(service_path, path)
@@ -551,45 +683,59 @@ def inner_main(args):
             return read_picture(path)
 
         def ground(self):
-            """The colour of the drawing area under the caption column."""
-            below = self.caption_boxes()["Typ. Spacing"][0]
-            return measure(self.screenshot("ground"), below)[0]
+            """The colour of the drawing area under the caption column, or
+            None while the window is not found on the screen."""
+            boxes = self.caption_boxes()
+            picture = self.screenshot("ground")
+            if not self.find_offset(picture, boxes):
+                return None
+            return measure(picture, self.on_screen(boxes["Typ. Spacing"][0]))[0]
 
-        def wait_for_ground(self, light, what, limit):
-            wait_for(what, lambda: (luminance(self.ground()) > 0.5) == light, limit)
+        def wait_for_ground(self, dark_scheme, what, limit):
+            def probe():
+                ground = self.ground()
+                return ground is not None and dark_ground(ground) == dark_scheme
+            wait_for(what, probe, limit)
 
         def drawing_area(self, boxes):
             """The drawing area left of the label column, on the screen."""
-            frame = extents(self.frame)
-            bar = extents(self.menu_bar)
+            frame = self.on_screen(extents(self.frame))
+            bar = self.on_screen(extents(self.menu_bar))
             top = bar[1] + bar[3]
-            column = boxes["Typ. Spacing"][0][0]
+            column = self.on_screen(boxes["Typ. Spacing"][0])[0]
             return frame[0], top, column - frame[0], frame[1] + frame[3] - top
 
         def test_every_caption_reads_and_every_dot_shows(self):
-            from screen_picture import red_dots
             self.scheme.after_start(self, self.config_home)
             press(self.menu_item("Run1"))
             wait_for("the hole count", lambda: any(
                 name(c) == str(RUN1_HOLES) for c in self.labels()))
             boxes = self.caption_boxes()
-            area = self.drawing_area(boxes)
             # The last paint reaches the screen a moment after the texts.
             shot = {}
 
             def every_dot_shows():
                 shot["picture"] = self.screenshot("run1")
-                shot["dots"] = red_dots(shot["picture"], area)
-                return len(shot["dots"]) == RUN1_HOLES
+                if not self.find_offset(shot["picture"], boxes):
+                    return False
+                shot["dots"] = dots_on(shot["picture"], self.drawing_area(boxes))
+                return sum(shot["dots"].values()) == RUN1_HOLES
 
             try:
                 wait_for("%d red dots on the screen" % RUN1_HOLES, every_dot_shows)
             except atspi_driver.WaitTimeout:
-                pass  # the count found is reported below with the rest
+                pass  # what was found is reported below
+            self.assertIsNotNone(self.offset, "no place on the screen shows the window's six "
+                                 "value displays as the accessibility bus places them")
+            if args.display == "x11":
+                # Without a window manager the bus's places are the screen's.
+                self.assertEqual(self.offset, (0, 0), "the value displays on the screen")
             picture, dots = shot["picture"], shot["dots"]
+            boxes = {caption: tuple(self.on_screen(box) for box in pair)
+                     for caption, pair in boxes.items()}
 
             ground = measure(picture, boxes["Typ. Spacing"][0])[0]
-            self.assertEqual(luminance(ground) > 0.5, self.scheme.light_ground,
+            self.assertEqual(dark_ground(ground), self.scheme.dark_scheme,
                              "the drawing area's ground %s: the scheme did not take hold"
                              % hex_colour(ground))
             problems = []
@@ -607,13 +753,16 @@ def inner_main(args):
                         problems.append("%s: %s on %s, %.2f : 1" % (
                             what, hex_colour(text), hex_colour(back), ratio))
 
-            dot_contrast = contrast((255, 0, 0), ground)
-            measured.append("%-22s %-34s #ff0000 on %s: %5.2f : 1, %d dots" % (
-                self.scheme.name, "red dots", hex_colour(ground), dot_contrast, len(dots)))
-            if len(dots) != RUN1_HOLES:
-                problems.append("%d red dots, %d expected" % (len(dots), RUN1_HOLES))
+            dot_colour = max(dots, key=dots.get) if dots else ground
+            dot_contrast = contrast(dot_colour, ground)
+            measured.append("%-22s %-34s %s on %s: %5.2f : 1, %d dots" % (
+                self.scheme.name, "dots", hex_colour(dot_colour), hex_colour(ground),
+                dot_contrast, sum(dots.values())))
+            if sum(dots.values()) != RUN1_HOLES:
+                problems.append("%d dots, %d expected" % (sum(dots.values()), RUN1_HOLES))
             if dot_contrast < VISIBLE_DOT:
-                problems.append("the red dots contrast %.2f : 1 with the ground" % dot_contrast)
+                problems.append("the dots (%s) contrast %.2f : 1 with the ground"
+                                % (hex_colour(dot_colour), dot_contrast))
             self.assertEqual(problems, [], "in the screenshot %s"
                              % os.path.join(self.workdir, "run1.png"))
 
