@@ -8,7 +8,7 @@ from the light scheme to "darker" while the window is open. In each it runs
 Run1; then a screenshot is taken and, in every caption's rectangle (from the
 accessibility bus), the caption's most distinct pixel is measured against
 the ground around it. Every caption and every value display must contrast
-at least 4.5 : 1, and the 276 red dots must all be there.
+at least 4.5 : 1, and all 276 dots must show (3 : 1; red where red shows).
 
     colour_schemes_e2e.py [--display x11|wayland] [--pictures DIR] PROGRAM SOURCE_DIR
 
