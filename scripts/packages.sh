@@ -15,6 +15,9 @@ TEST_PACKAGES=(
     dbus dbus-x11 at-spi2-core python3 python3-pyatspi xdotool x11-apps imagemagick
     cups cups-client cups-filters printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream
+    # Colour schemes for the readability test: qt6ct's schemes and Qt's GTK 3
+    # theme (GTK 3 itself carries Adwaita's dark variant).
+    qt6ct qt6-gtk-platformtheme
 )
 
 # To write the Debian package and check it: dpkg-shlibdeps and file for

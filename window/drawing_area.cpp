@@ -1,8 +1,13 @@
 #include "window/drawing_area.h"
 
+#include <QEvent>
+#include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
 #include <vector>
+
+#include "window/readable_colour.h"
 
 namespace holelayout {
 
@@ -12,9 +17,9 @@ QColor colourOfRgbValue(int rgb) {
 
 DrawingArea::DrawingArea(const DesignState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
-    // The background is the desktop's menu-text colour, as the palette has it.
+    // The background is the desktop's menu-text colour, as the palette has
+    // it; painted by the area itself (ground()).
     setBackgroundRole(QPalette::WindowText);
-    setAutoFillBackground(true);
 }
 
 void DrawingArea::setUserScale(double left, double top, double right, double bottom) {
@@ -40,7 +45,73 @@ void DrawingArea::setDotColour(QColor colour) {
     update();
 }
 
-void DrawingArea::paintEvent(QPaintEvent*) {
+void DrawingArea::addCaption(QLabel* caption, QPalette::ColorRole ownRole) {
+    captions_.push_back({caption, ownRole, std::nullopt});
+    colourCaption(captions_.back());
+    caption->installEventFilter(this);
+}
+
+void DrawingArea::addCaption(QLabel* caption, QColor ownColour) {
+    captions_.push_back({caption, caption->foregroundRole(), ownColour});
+    colourCaption(captions_.back());
+    caption->installEventFilter(this);
+}
+
+void DrawingArea::colourCaption(const Caption& caption) {
+    if (!caption.label) return;
+    const QPalette& area = palette();
+    // Only the caption's text colour is its own: the rest follows the area.
+    QPalette colours;
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor own = caption.ownColour.value_or(area.color(group, caption.ownRole));
+        colours.setColor(group, caption.label->foregroundRole(),
+                         readableColour(own, ground(), area, group));
+    }
+    colouring_ = true;
+    caption.label->setPalette(colours);
+    colouring_ = false;
+}
+
+void DrawingArea::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+        // A new scheme reaches the area as a new palette; a new style may
+        // bring one too.
+        case QEvent::PaletteChange:
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::ThemeChange:
+            for (const Caption& caption : captions_)
+                colourCaption(caption);
+            break;
+        default:
+            break;
+    }
+}
+
+// Some platform themes (qt6ct) give every widget the new scheme's whole
+// palette, the captions too and maybe after the area: a caption whose
+// palette was replaced takes its colour again.
+bool DrawingArea::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && !colouring_) {
+        for (const Caption& caption : captions_) {
+            if (caption.label == watched) colourCaption(caption);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QColor DrawingArea::ground() const { return palette().color(QPalette::Active, backgroundRole()); }
+
+QColor DrawingArea::drawnDotColour() const {
+    return readableColour(dotColour_, ground(), palette(), QPalette::Active,
+                          visibleGraphicContrast);
+}
+
+void DrawingArea::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), ground());
     if (!scaleSet_ || state_.nholes == 0) return;
     std::vector<QPointF> dots;
     dots.reserve(size_t(state_.nholes));
@@ -48,9 +119,8 @@ void DrawingArea::paintEvent(QPaintEvent*) {
         // In single precision, as the run set each dot.
         dots.push_back(toWidget(float(state_.xpos[i]), float(state_.ypos[i])));
     }
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(dotColour_, drawWidth_);
+    QPen pen(drawnDotColour(), drawWidth_);
     pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);
     painter.drawPoints(dots.data(), int(dots.size()));

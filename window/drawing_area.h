@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
+#include <optional>
+#include <vector>
 
 #include "design/design_state.h"
+
+class QLabel;
 
 namespace holelayout {
 
@@ -28,8 +34,24 @@ public:
     void setDrawWidth(int pixels);
     void setDotColour(QColor colour);
 
+    // A caption lying on the area, in its own colour (a palette role, or a
+    // fixed colour) where that reads on the area's ground, else in the
+    // palette colour that reads best (readableColour); kept so through every
+    // change of palette, style or colour scheme while the program runs.
+    void addCaption(QLabel* caption, QPalette::ColorRole ownRole);
+    void addCaption(QLabel* caption, QColor ownColour);
+
+    // The ground: the desktop's menu-text colour, as an active window has
+    // it, so that the picture does not change with the keyboard focus.
+    QColor ground() const;
+    // The dots' colour where it shows on the ground (3 : 1), else the
+    // palette colour that shows best.
+    QColor drawnDotColour() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     const DesignState& state_;
@@ -37,6 +59,15 @@ private:
     double left_ = 0, top_ = 0, right_ = 1, bottom_ = 1;
     int drawWidth_ = 1;
     QColor dotColour_;
+
+    struct Caption {
+        QPointer<QLabel> label;
+        QPalette::ColorRole ownRole;
+        std::optional<QColor> ownColour;  // instead of the role's
+    };
+    void colourCaption(const Caption& caption);
+    std::vector<Caption> captions_;
+    bool colouring_ = false;  // a caption's own palette change is not a new scheme
 };
 
 // The colour of an RGB value as the drawing takes it: red in the low byte.

@@ -98,12 +98,13 @@ void Form1::buildLabels() {
             // Transparent: the window's background shows through.
             label->setAutoFillBackground(false);
             label->setWordWrap(entry.heightTwips > 255);
+            // In its own colour where that reads on the area's ground, which
+            // the area keeps so through every change of colour scheme.
             if (entry.fixedWhite) {
-                QPalette palette = label->palette();
-                palette.setColor(QPalette::WindowText, Qt::white);
-                label->setPalette(palette);
+                drawingArea_->addCaption(label, QColor(Qt::white));
             } else {
                 label->setForegroundRole(entry.textRole);
+                drawingArea_->addCaption(label, entry.textRole);
             }
         }
         labels_[label->objectName()] = label;

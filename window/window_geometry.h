@@ -31,7 +31,8 @@ struct LabelSpec {
     int heightTwips;
     LabelKind kind;
     const char* startText;
-    // The caption's text colour: a palette role, or white when fixedWhite.
+    // The caption's own text colour: a palette role, or white when
+    // fixedWhite. The drawing area keeps it where it reads on its ground.
     QPalette::ColorRole textRole;
     bool fixedWhite;
 };
