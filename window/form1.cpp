@@ -1,12 +1,16 @@
 #include "window/form1.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -31,8 +35,8 @@ Form1::Form1(PlatformServices& platform, QWidget* parent)
     buildLabels();
     buildMenuBar();
 
-    move(pixels(1515), pixels(735));
     fitToOuterSize();
+    placeOnScreen();
 }
 
 Form1::~Form1() = default;
@@ -159,16 +163,42 @@ QLabel* Form1::label(const QString& name) const {
 
 void Form1::fitMenuBar() { fitMenuBarFont(*menuBar(), width()); }
 
-// The outer size (frame and title bar included) is fixed; the frame is only
-// known once the window is on screen, so the client size follows it.
+// The outer size (frame and title bar included) is fixed: the client area
+// gets what the frame leaves of it.
 void Form1::fitToOuterSize() {
     const QSize outer(pixels(outerWidthTwips), pixels(outerHeightTwips));
-    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
-    const QSize client = outer - frame;
+    QMargins frame;
+    if (isVisible() && windowHandle() != nullptr) frame = windowHandle()->frameMargins();
+    const QSize client = outer - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     if (size() != client || minimumSize() != client || maximumSize() != client) {
         setFixedSize(client);
         fitMenuBar();
     }
+}
+
+// The design position where the whole window fits on the screen it opens
+// on; otherwise moved just enough to fit (to the screen's top-left corner
+// where it is larger than the screen), so that no part opens off screen.
+void Form1::placeOnScreen() {
+    const QSize outer(pixels(outerWidthTwips), pixels(outerHeightTwips));
+    QPoint where(pixels(designLeftTwips), pixels(designTopTwips));
+    if (const QScreen* onScreen = screen()) {
+        const QRect room = onScreen->availableGeometry();
+        where.setX(std::max(room.left(), std::min(where.x(), room.right() + 1 - outer.width())));
+        where.setY(std::max(room.top(), std::min(where.y(), room.bottom() + 1 - outer.height())));
+    }
+    move(where);
+}
+
+// Qt's own title bar on Wayland is known as soon as the platform window is
+// made visible, and before the compositor has asked for its first frame:
+// the client size is fitted right then, so the first frame (and every size
+// limit the compositor acts on) already has the final size. A window
+// manager on X11 reports its frame later, once it has framed the window
+// (see event()).
+void Form1::setVisible(bool visible) {
+    QMainWindow::setVisible(visible);
+    if (visible) fitToOuterSize();
 }
 
 bool Form1::event(QEvent* event) {
@@ -186,6 +216,30 @@ bool Form1::event(QEvent* event) {
             break;
     }
     return QMainWindow::event(event);
+}
+
+// F10 opens the menu bar, as on the desktops that use it for that. With the
+// bar open for the keyboard it has the focus and passes F10 on to here,
+// which leaves the bar again.
+void Form1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
+        toggleMenuBarKeyboard();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// The menu bar opens for the keyboard when Alt is pressed and released on
+// its own: the bar watches the window for that pair of events. F10 hands it
+// the same pair, so that both keys open (and leave) the bar in exactly one
+// way: the first item highlighted, the arrows along the bar and into the
+// Print submenu, Return runs the item, Escape leaves.
+void Form1::toggleMenuBarKeyboard() {
+    QKeyEvent altPressed(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &altPressed);
+    QKeyEvent altReleased(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &altReleased);
 }
 
 void Form1::activate() {

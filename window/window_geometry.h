@@ -10,6 +10,10 @@ namespace holelayout {
 inline constexpr int twipsPerPixel = 15;
 inline constexpr int pixels(int twips) { return twips / twipsPerPixel; }
 
+// Where the window opens (its frame's top-left corner) when it fits there.
+inline constexpr int designLeftTwips = 1515;
+inline constexpr int designTopTwips = 735;
+
 // Outer size of the window, frame and title bar included.
 inline constexpr int outerWidthTwips = 8850;
 inline constexpr int outerHeightTwips = 7425;
