@@ -177,17 +177,12 @@ void Form1::fitToOuterSize() {
 }
 
 // The design position where the whole window fits on the screen it opens
-// on; otherwise moved just enough to fit (to the screen's top-left corner
-// where it is larger than the screen), so that no part opens off screen.
+// on, otherwise as near to it as fits: no part of it opens off the screen.
 void Form1::placeOnScreen() {
+    const QPoint design(pixels(designLeftTwips), pixels(designTopTwips));
     const QSize outer(pixels(outerWidthTwips), pixels(outerHeightTwips));
-    QPoint where(pixels(designLeftTwips), pixels(designTopTwips));
-    if (const QScreen* onScreen = screen()) {
-        const QRect room = onScreen->availableGeometry();
-        where.setX(std::max(room.left(), std::min(where.x(), room.right() + 1 - outer.width())));
-        where.setY(std::max(room.top(), std::min(where.y(), room.bottom() + 1 - outer.height())));
-    }
-    move(where);
+    const QScreen* onScreen = screen();
+    move(onScreen == nullptr ? design : placedInside(onScreen->availableGeometry(), outer, design));
 }
 
 // Qt's own title bar on Wayland is known as soon as the platform window is
@@ -236,7 +231,9 @@ void Form1::keyPressEvent(QKeyEvent* event) {
 // way: the first item highlighted, the arrows along the bar and into the
 // Print submenu, Return runs the item, Escape leaves.
 void Form1::toggleMenuBarKeyboard() {
-    QKeyEvent altPressed(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    // Sent, not spontaneous, the press first goes to the shortcut map as a
+    // shortcut override, which is where the bar notices Alt.
+    QKeyEvent altPressed(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
     QCoreApplication::sendEvent(this, &altPressed);
     QKeyEvent altReleased(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
     QCoreApplication::sendEvent(this, &altReleased);
