@@ -15,6 +15,9 @@ TEST_PACKAGES=(
     dbus dbus-x11 at-spi2-core python3 python3-pyatspi xdotool x11-apps imagemagick
     cups cups-client cups-filters printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream
+    # The end-to-end test on Wayland: Qt's Wayland plugin and two compositors
+    # that nest in Xvfb (GNOME's mutter, and weston).
+    qt6-wayland mutter weston
 )
 
 # To write the Debian package and check it: dpkg-shlibdeps and file for
