@@ -35,8 +35,9 @@ WARNING = "Invalid window geometry"
 # Waiting for a start's first frame; then how long it may still resize.
 FIRST_FRAME_S = 30
 SETTLE_S = 1.5
-# The client's first frame: a buffer attached to a surface, then committed.
-ATTACH = re.compile(rb"wl_surface@\d+\.attach\(wl_buffer@\d+")
+# The client's first frame: a buffer attached to a surface (libwayland's
+# debug log names objects wl_surface@3 up to 1.22, wl_surface#3 from 1.23).
+ATTACH = re.compile(rb"wl_surface[@#]\d+\.attach\(wl_buffer[@#]\d+")
 
 
 def skip(reason):
