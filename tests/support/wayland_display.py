@@ -114,6 +114,8 @@ class WaylandDisplay:
             "GSETTINGS_BACKEND": "memory",
             "NO_AT_BRIDGE": "1",
             "LIBGL_ALWAYS_SOFTWARE": "1",
+            # No shader cache of Mesa's under the home.
+            "MESA_SHADER_CACHE_DISABLE": "true",
             # The size of mutter's nested output.
             "MUTTER_DEBUG_DUMMY_MODE_SPECS": "%dx%d" % (self.width, self.height),
         })
