@@ -18,6 +18,9 @@ TEST_PACKAGES=(
     # Colour schemes for the readability test: qt6ct's schemes and Qt's GTK 3
     # theme (GTK 3 itself carries Adwaita's dark variant).
     qt6ct qt6-gtk-platformtheme
+    # The end-to-end test on Wayland: Qt's Wayland plugin and two compositors
+    # that nest in Xvfb (GNOME's mutter, and weston).
+    qt6-wayland mutter weston
 )
 
 # To write the Debian package and check it: dpkg-shlibdeps and file for

@@ -1,12 +1,16 @@
 #include "window/form1.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -31,8 +35,8 @@ Form1::Form1(PlatformServices& platform, QWidget* parent)
     buildLabels();
     buildMenuBar();
 
-    move(pixels(1515), pixels(735));
     fitToOuterSize();
+    placeOnScreen();
 }
 
 Form1::~Form1() = default;
@@ -160,16 +164,37 @@ QLabel* Form1::label(const QString& name) const {
 
 void Form1::fitMenuBar() { fitMenuBarFont(*menuBar(), width()); }
 
-// The outer size (frame and title bar included) is fixed; the frame is only
-// known once the window is on screen, so the client size follows it.
+// The outer size (frame and title bar included) is fixed: the client area
+// gets what the frame leaves of it.
 void Form1::fitToOuterSize() {
     const QSize outer(pixels(outerWidthTwips), pixels(outerHeightTwips));
-    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
-    const QSize client = outer - frame;
+    QMargins frame;
+    if (isVisible() && windowHandle() != nullptr) frame = windowHandle()->frameMargins();
+    const QSize client = outer - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     if (size() != client || minimumSize() != client || maximumSize() != client) {
         setFixedSize(client);
         fitMenuBar();
     }
+}
+
+// The design position where the whole window fits on the screen it opens
+// on, otherwise as near to it as fits: no part of it opens off the screen.
+void Form1::placeOnScreen() {
+    const QPoint design(pixels(designLeftTwips), pixels(designTopTwips));
+    const QSize outer(pixels(outerWidthTwips), pixels(outerHeightTwips));
+    const QScreen* onScreen = screen();
+    move(onScreen == nullptr ? design : placedInside(onScreen->availableGeometry(), outer, design));
+}
+
+// Qt's own title bar on Wayland is known as soon as the platform window is
+// made visible, and before the compositor has asked for its first frame:
+// the client size is fitted right then, so the first frame (and every size
+// limit the compositor acts on) already has the final size. A window
+// manager on X11 reports its frame later, once it has framed the window
+// (see event()).
+void Form1::setVisible(bool visible) {
+    QMainWindow::setVisible(visible);
+    if (visible) fitToOuterSize();
 }
 
 bool Form1::event(QEvent* event) {
@@ -187,6 +212,32 @@ bool Form1::event(QEvent* event) {
             break;
     }
     return QMainWindow::event(event);
+}
+
+// F10 opens the menu bar, as on the desktops that use it for that. With the
+// bar open for the keyboard it has the focus and passes F10 on to here,
+// which leaves the bar again.
+void Form1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
+        toggleMenuBarKeyboard();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// The menu bar opens for the keyboard when Alt is pressed and released on
+// its own: the bar watches the window for that pair of events. F10 hands it
+// the same pair, so that both keys open (and leave) the bar in exactly one
+// way: the first item highlighted, the arrows along the bar and into the
+// Print submenu, Return runs the item, Escape leaves.
+void Form1::toggleMenuBarKeyboard() {
+    // Sent, not spontaneous, the press first goes to the shortcut map as a
+    // shortcut override, which is where the bar notices Alt.
+    QKeyEvent altPressed(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &altPressed);
+    QKeyEvent altReleased(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &altReleased);
 }
 
 void Form1::activate() {

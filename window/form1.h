@@ -9,6 +9,7 @@
 #include "platform/platform_services.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 
@@ -31,8 +32,15 @@ public:
     DrawingArea* drawingArea() const { return drawingArea_; }
     bool activated() const { return activated_; }
 
+    // Opens the menu bar for the keyboard (first item highlighted), or
+    // leaves it: what F10, or Alt pressed and released alone, does.
+    void toggleMenuBarKeyboard();
+
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildLabels();
@@ -40,6 +48,7 @@ private:
     QAction* addCommand(QWidget* menu, const char* name, const char* caption,
                         void (Form1::*handler)());
     void fitToOuterSize();
+    void placeOnScreen();
     void fitMenuBar();
 
     // Runs once, at the first of "shown" or "activated", before any command.

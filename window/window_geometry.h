@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QPalette>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <algorithm>
 #include <array>
 
 namespace holelayout {
@@ -10,9 +14,25 @@ namespace holelayout {
 inline constexpr int twipsPerPixel = 15;
 inline constexpr int pixels(int twips) { return twips / twipsPerPixel; }
 
+// Where the window opens (its frame's top-left corner) when it fits there.
+inline constexpr int designLeftTwips = 1515;
+inline constexpr int designTopTwips = 735;
+
 // Outer size of the window, frame and title bar included.
 inline constexpr int outerWidthTwips = 8850;
 inline constexpr int outerHeightTwips = 7425;
+
+// Where a window of that outer size opens in the room a screen gives:
+// where it wants to be, moved just enough to lie inside the room, and to
+// the room's top-left corner on a side where it is larger than the room.
+inline QPoint placedInside(const QRect& room, const QSize& outer, const QPoint& wanted) {
+    const auto along = [](int want, int first, int length, int extent) {
+        const int last = first + length - extent;
+        return want > last ? std::max(first, last) : std::max(first, want);
+    };
+    return {along(wanted.x(), room.left(), room.width(), outer.width()),
+            along(wanted.y(), room.top(), room.height(), outer.height())};
+}
 
 // The user scale of the drawing area: left, top, right and bottom edges.
 inline constexpr double scaleLeft = -9.5;

@@ -1,14 +1,22 @@
 #!/usr/bin/python3
 """End-to-end test of the real holelayout program, driven as a user would.
 
-The program runs under a virtual X display with a private session D-Bus and
-its accessibility bridge switched on; the test clicks its menu items, types
-into its input boxes and its save dialog, and reads the window back through
-the accessibility bus (pyatspi).
+The program runs with a private session D-Bus and its accessibility bridge
+switched on, on one of two displays: a virtual X display (--backend x11, no
+window manager), or as a Wayland client of a compositor of Debian's nested
+in a virtual X display (--backend wayland, tests/support/wayland_display.py).
+The same cases run on both: the test clicks its menu items, types into its
+input boxes and its save dialog, opens the menu bar with real key events
+(F10, Alt, the arrows, Return, Escape), compares the red dots on the screen
+with the README's picture, prints to a PDF file, and reads the window back
+through the accessibility bus (pyatspi).
 
-    holelayout_e2e.py PROGRAM SOURCE_DIR
+    holelayout_e2e.py [--backend x11|wayland] [--compositor mutter|weston]
+                      [--pictures DIR] PROGRAM SOURCE_DIR
 
-Exit code 0: passed; 77: skipped (no Xvfb or no pyatspi); else failed.
+Exit code 0: passed; 77: skipped (no Xvfb, no pyatspi, or for Wayland no
+compositor or Qt Wayland plugin, or a compositor that cannot start); else
+failed.
 
 The outer run (this file without --inner) prepares a scratch home, starts a
 virtual display of its own (tests/support/virtual_display.py) and
@@ -18,6 +26,7 @@ inner run starts the program once per test case and kills it after each case.
 """
 
 import argparse
+import glob
 import os
 import shutil
 import signal
@@ -34,6 +43,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 
 SKIP = 77
+# The inner run hands this on to the program as WAYLAND_DISPLAY.
+PROGRAM_WAYLAND_DISPLAY = "HOLELAYOUT_E2E_WAYLAND_DISPLAY"
 
 # The whole run, display and bus start-up included, must end well inside the
 # two minutes that CTest gives it; a normal run takes a few seconds a case.
@@ -59,6 +70,9 @@ START_VALUES = {
     "#Holes": "",              # Label4
     "Number Added/Tier": "5",  # Label9
 }
+SETUP_TITLE = "Printer Setup"
+PDF_ENTRY = "PDF file"
+RUN1_HOLES = 276
 # The typical spacing that Run1 shows for the start-up design.
 RUN1_DEFAULT_SPACING = "0.282754275427543"
 # The fixed lines around the drilling lines of every NC program.
@@ -109,6 +123,15 @@ def outer_main(args):
 
     from virtual_display import DisplayError, VirtualDisplay
 
+    if args.backend == "wayland":
+        import wayland_display
+        if not wayland_display.available_compositors():
+            skip("no Wayland compositor is installed (Debian package mutter or weston)")
+        if args.compositor and shutil.which(args.compositor) is None:
+            skip("%s is not installed" % args.compositor)
+        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*.so"):
+            skip("Qt's Wayland platform plugin is not installed (Debian package qt6-wayland)")
+
     scratch = tempfile.mkdtemp(prefix="holelayout-e2e-")
     home = os.path.join(scratch, "home")
     runtime = os.path.join(scratch, "runtime")
@@ -137,10 +160,16 @@ def outer_main(args):
         "QT_QPA_PLATFORM": "xcb",
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         "QT_ACCESSIBILITY": "1",
+        # No print server: Printer Setup offers the PDF file alone, whatever
+        # printers the machine has.
+        "CUPS_SERVER": os.path.join(scratch, "no-print-server"),
     })
     print("scratch folder: " + scratch, flush=True)
 
-    display = VirtualDisplay(scratch)
+    if args.backend == "wayland":
+        display = wayland_display.WaylandDisplay(scratch, args.compositor, base_env=env)
+    else:
+        display = VirtualDisplay(scratch)
     group = None
 
     def on_signal(number, _frame):
@@ -150,13 +179,28 @@ def outer_main(args):
         signal.signal(number, on_signal)
     code = 1
     try:
-        display.start()
-        env.update(display.env())
+        try:
+            display.start()
+        except DisplayError as error:
+            if args.backend != "wayland":
+                raise
+            display.stop()
+            shutil.rmtree(scratch, ignore_errors=True)
+            skip("the Wayland compositor %s could not start here: %s"
+                 % (display.compositor, error))
+        client = display.env()
+        # The program alone is the Wayland client: libatspi, in the test
+        # run, would take a Wayland display for its own and leave the X
+        # server it types keys into.
+        if "WAYLAND_DISPLAY" in client:
+            client[PROGRAM_WAYLAND_DISPLAY] = client.pop("WAYLAND_DISPLAY")
+        env.update(client)
         command = [
             "dbus-run-session", "--",
-            sys.executable, os.path.abspath(__file__), "--inner",
-            "--scratch", scratch, "--outer-pid", str(os.getpid()), args.program, args.source_dir,
-        ]
+            sys.executable, os.path.abspath(__file__), "--inner", "--backend", args.backend,
+            "--scratch", scratch, "--outer-pid", str(os.getpid()),
+        ] + (["--pictures", os.path.abspath(args.pictures)] if args.pictures else []) + [
+            args.program, args.source_dir]
         group = subprocess.Popen(command, env=env, cwd=scratch, start_new_session=True)
         code = group.wait(timeout=OUTER_LIMIT_S)
     except DisplayError as error:
@@ -225,6 +269,65 @@ def inner_main(args):
 
     RETURN_KEYSYM = 0xFF0D
 
+    # Pictures of the screen (tests/windows), and the PDF readings of the
+    # spooler test.
+    here = Path(__file__).resolve().parents[1]
+    sys.path.insert(0, str(here / "windows"))
+    sys.path.insert(0, str(here / "print" / "spooler"))
+    import screen_picture
+    import spooler_test
+
+    def send_keys(*names):
+        """Real key events: XTEST into the X server, which is the display
+        itself on X11 and the one the compositor is nested in on Wayland,
+        which hands them to the program."""
+        subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True, timeout=20,
+                       stdout=subprocess.DEVNULL)
+
+    def read_ppm(data):
+        # Binary PPM: P6, width, height, 255, each maybe after "#" comments,
+        # then one white space and the pixels.
+        fields, at = [], 0
+        while len(fields) < 4:
+            while data[at:at + 1].isspace():
+                at += 1
+            if data[at:at + 1] == b"#":
+                at = data.index(b"\n", at)
+                continue
+            end = at
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[at:end])
+            at = end
+        width, height = int(fields[1]), int(fields[2])
+        return screen_picture.Picture(width, height, data[at + 1:at + 1 + 3 * width * height])
+
+    def reference_dots():
+        """The dots of the README's picture of Run1, with the area they lie in."""
+        png = os.path.join(args.source_dir, "docs", "run1.png")
+        data = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], check=True,
+                              stdout=subprocess.PIPE, timeout=30).stdout
+        picture = read_ppm(data)
+        area = screen_picture.drawing_area(picture)
+        return area, screen_picture.red_dots(picture, area)
+
+    def screen_dots():
+        """The picture of the screen and the red dots on it."""
+        picture = screen_picture.grab_screen(dict(os.environ))
+        return picture, screen_picture.red_dots(picture, (0, 0, picture.width, picture.height))
+
+    def bounds(points):
+        xs = [x for x, _ in points]
+        ys = [y for _, y in points]
+        return min(xs), min(ys), max(xs), max(ys)
+
+    def pdf_complete(path):
+        try:
+            with open(path, "rb") as pdf:
+                return pdf.read().rstrip().endswith(b"%%EOF")
+        except OSError:
+            return False
+
     def screenshot(path):
         if shutil.which("import") and os.environ.get("DISPLAY"):
             subprocess.run(["import", "-window", "root", path],
@@ -250,6 +353,9 @@ def inner_main(args):
                 process.kill()
         os._exit(code)
 
+    program_env = dict(os.environ)
+    if PROGRAM_WAYLAND_DISPLAY in program_env:
+        program_env["WAYLAND_DISPLAY"] = program_env.pop(PROGRAM_WAYLAND_DISPLAY)
     golden_run1 = os.path.join(args.source_dir, "tests", "golden", "run1.cnc")
     scratch = args.scratch
     use_call_timeout()
@@ -262,7 +368,7 @@ def inner_main(args):
             self.workdir = tempfile.mkdtemp(prefix=self.id().split(".")[-1] + "-", dir=scratch)
             self.log = open(os.path.join(self.workdir, "program.log"), "wb")
             self.process = subprocess.Popen(
-                [args.program], cwd=self.workdir, stdin=subprocess.DEVNULL,
+                [args.program], cwd=self.workdir, stdin=subprocess.DEVNULL, env=program_env,
                 stdout=self.log, stderr=subprocess.STDOUT,
                 preexec_fn=set_parent_death_signal)
             running.append(self.process)
@@ -389,6 +495,53 @@ def inner_main(args):
             self.child_named(box, pyatspi.ROLE_PUSH_BUTTON, "OK")
             self.child_named(box, pyatspi.ROLE_PUSH_BUTTON, "Cancel")
             return box, field
+
+        def print_menu_item(self, caption):
+            popups = [c for c in children(self.menu_item("Print"))
+                      if role(c) == pyatspi.ROLE_POPUP_MENU]
+            self.assertEqual(len(popups), 1, "the Print item has no submenu")
+            found = [c for c in children(popups[0])
+                     if role(c) == pyatspi.ROLE_MENU_ITEM and name(c) == caption]
+            self.assertEqual(len(found), 1, "items %r of the Print submenu" % caption)
+            return found[0]
+
+        def focused_items(self):
+            """What the accessibility bus says has the focus among the menu
+            items: captions of the bar's, "Print > caption" of the submenu's."""
+            focused = []
+            for item in children(self.menu_bar):
+                if role(item) != pyatspi.ROLE_MENU_ITEM:
+                    continue
+                if has_state(item, pyatspi.STATE_FOCUSED):
+                    focused.append(name(item))
+                for popup in children(item):
+                    if role(popup) == pyatspi.ROLE_POPUP_MENU:
+                        focused += ["%s > %s" % (name(item), name(c)) for c in children(popup)
+                                    if has_state(c, pyatspi.STATE_FOCUSED)]
+            return focused
+
+        def keys_until_focused(self, keys, wanted):
+            send_keys(*keys)
+            try:
+                wait_for("%s to have the focus after the keys %s" % (wanted, " ".join(keys)),
+                         lambda: self.focused_items() == wanted)
+            except WaitTimeout as error:
+                raise WaitTimeout("%s; focused: %s" % (error, self.focused_items())) from None
+
+        def give_window_the_keyboard(self):
+            if args.backend == "x11":
+                # No window manager: the window takes the keyboard focus itself.
+                subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                "^%s$" % WINDOW_TITLE, "windowfocus", "--sync"],
+                               check=True, timeout=20, stdout=subprocess.DEVNULL)
+            wait_for("the window to be the active one",
+                     lambda: has_state(self.frame, pyatspi.STATE_ACTIVE))
+
+        def keep_picture(self, picture, name_):
+            picture.write_png(os.path.join(self.workdir, name_))
+            if args.pictures:
+                os.makedirs(args.pictures, exist_ok=True)
+                picture.write_png(os.path.join(args.pictures, "%s-%s" % (args.backend, name_)))
 
         def type_into(self, field, text):
             type_keys(text)
@@ -521,6 +674,119 @@ def inner_main(args):
             # The design is unchanged too: Run1 still lays out the defaults.
             self.assertEqual(self.run_layout("Run1"), str(ring_layout_holes(10, 5, 5, 1)))
 
+        def test_run1_draws_the_dots_of_the_readme_picture(self):
+            area, wanted = reference_dots()
+            self.assertEqual(len(wanted), RUN1_HOLES, "dots in docs/run1.png")
+            self.assertEqual(self.run_layout("Run1"), str(RUN1_HOLES))
+            pictures = []
+
+            def drawn():
+                pictures.append(screen_dots())
+                if len(pictures) < 2 or len(pictures[-1][1]) != RUN1_HOLES:
+                    return None
+                # Two pictures in a row alike: the drawing is complete.
+                return pictures[-1][0].rgb == pictures[-2][0].rgb and pictures[-1]
+            try:
+                picture, dots = wait_for("%d red dots on the screen" % RUN1_HOLES, drawn)
+            except WaitTimeout as error:
+                raise WaitTimeout("%s; %d found" % (error, len(pictures[-1][1]))) from None
+            finally:
+                if pictures:
+                    self.keep_picture(pictures[-1][0], "run1.png")
+            # The pattern is the README's, scaled to this drawing area: on
+            # Wayland Qt's own title bar takes its room from the fixed outer
+            # size, and the drawing scale maps the same design units onto it.
+            want_box = bounds([c for c, _ in wanted])
+            got_box = bounds([c for c, _ in dots])
+            sx = (got_box[2] - got_box[0]) / (want_box[2] - want_box[0])
+            sy = (got_box[3] - got_box[1]) / (want_box[3] - want_box[1])
+            # Each dot is the pen's few pixels around where it falls: at
+            # another scale its pixels, and so their centre, may move by up
+            # to a pixel, and the pattern's extent by as much again.
+            tolerance = 0 if (sx, sy) == (1, 1) else 2
+            unmatched, matched, largest = [], set(), 0.0
+            for (cx, cy), _group in wanted:
+                want = (got_box[0] + (cx - want_box[0]) * sx, got_box[1] + (cy - want_box[1]) * sy)
+                nearest = min(range(len(dots)), key=lambda i: (dots[i][0][0] - want[0]) ** 2
+                              + (dots[i][0][1] - want[1]) ** 2)
+                off = max(abs(dots[nearest][0][0] - want[0]), abs(dots[nearest][0][1] - want[1]))
+                largest = max(largest, off)
+                matched.add(nearest)
+                if off > tolerance:
+                    unmatched.append("(%.1f, %.1f) -> nearest (%.1f, %.1f)"
+                                     % (*want, *dots[nearest][0]))
+            self.assertEqual(unmatched, [], "dots of docs/run1.png without a dot on the screen "
+                             "(scale %.4f x %.4f)" % (sx, sy))
+            self.assertEqual(len(matched), RUN1_HOLES, "screen dots matched by the README's")
+            print("  the README's dots scaled by %.4f x %.4f (drawing area %d x %d there), "
+                  "largest offset %.2f px" % (sx, sy, area[2], area[3], largest), flush=True)
+            if args.backend == "x11":
+                # No window manager, no frame: the README's very pixels.
+                corner = lambda groups: bounds([p for _, g in groups for p in g])[:2]  # noqa
+                (wx, wy), (gx, gy) = corner(wanted), corner(dots)
+                self.assertEqual(sorted((x - gx, y - gy) for _, g in dots for x, y in g),
+                                 sorted((x - wx, y - wy) for _, g in wanted for x, y in g),
+                                 "the red pixels of the drawing area")
+
+        def test_print_goes_to_a_pdf_file_chosen_in_printer_setup(self):
+            self.run_layout("Run1")
+            press_opening_modal(self.print_menu_item("Printer Setup"))
+            form = self.wait_for_box("the Printer Setup form", lambda b: name(b) == SETUP_TITLE)
+            field = wait_for("the PDF file's path field", lambda: next(
+                (c for c in descendants(form) if role(c) in TEXT_FIELD and name(c) == PDF_ENTRY),
+                None))
+            path = os.path.join(self.workdir, "template.pdf")
+            set_text(field, path)
+            wait_for("the path field to read the path", lambda: text_of(field) == path)
+            press(self.child_named(form, pyatspi.ROLE_PUSH_BUTTON, "OK"))
+            self.wait_no_box()
+            press_opening_modal(self.print_menu_item("Print"))
+            wait_for("the PDF file %s" % path, lambda: pdf_complete(path))
+            self.wait_no_box()
+            pages, size, shapes = spooler_test.read_pdf(path)
+            self.assertEqual(pages, 1)
+            # Letter, the least margins on every side: no printer about.
+            self.assertEqual((round(size[0]), round(size[1])), (612, 792))
+            margin = spooler_test.PDF_LEAST_MARGIN_PT
+            spooler_test.compare_discs(
+                shapes, spooler_test.expected_discs(
+                    spooler_test.golden_holes(args.source_dir, "run1.cnc"), 0.02,
+                    lambda x, y: (margin + 72 * x, margin + 72 * y)), path)
+
+        def test_the_keyboard_reaches_the_menu_bar_and_the_print_submenu(self):
+            self.give_window_the_keyboard()
+            self.assertEqual(self.focused_items(), [])
+            # F10: the first item; along the bar to Print; into its submenu.
+            self.keys_until_focused(["F10"], ["Run1"])
+            self.keys_until_focused(["Right"] * (len(MENU_BAR_CAPTIONS) - 1), ["Print"])
+            send_keys("Down")
+            wait_for("the Print submenu's first item to have the focus",
+                     lambda: "Print > Print" in self.focused_items())
+            send_keys("Down", "Down")
+            wait_for("Printer Setup to have the focus",
+                     lambda: "Print > Printer Setup" in self.focused_items())
+            # Return runs it; Escape leaves the form it opens.
+            send_keys("Return")
+            form = self.wait_for_box("the Printer Setup form", lambda b: name(b) == SETUP_TITLE)
+            wait_for("the form to be the active window",
+                     lambda: has_state(form, pyatspi.STATE_ACTIVE))
+            send_keys("Escape")
+            self.wait_no_box()
+            self.give_window_the_keyboard()
+
+            # Alt alone opens the bar too; Return runs its first item.
+            self.keys_until_focused(["alt"], ["Run1"])
+            send_keys("Return")
+            wait_for("Run1's hole count", lambda: self.value_text("#Holes") == str(RUN1_HOLES))
+            wait_for("the bar to give up the focus", lambda: self.focused_items() == [])
+            self.assertEqual(self.value_text("Typ. Spacing"), RUN1_DEFAULT_SPACING)
+
+            # Escape leaves the bar without running the item it is on.
+            self.keys_until_focused(["F10", "Right"], ["Run2"])
+            self.keys_until_focused(["Escape"], [])
+            self.assertEqual(self.value_text("Typ. Spacing"), RUN1_DEFAULT_SPACING)
+            self.assertFalse(self.boxes())
+
     # Every way out of this run kills the program first. A case that runs
     # over the limit, a SIGTERM from the outer run and the outer run's death
     # (CTest kills it at its timeout) all end the whole run at once.
@@ -551,6 +817,12 @@ def main():
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--scratch", help=argparse.SUPPRESS)
     parser.add_argument("--outer-pid", type=int, help=argparse.SUPPRESS)
+    parser.add_argument("--backend", choices=("x11", "wayland"), default="x11",
+                        help="the display the program runs on (default: %(default)s)")
+    parser.add_argument("--compositor", choices=("mutter", "weston"),
+                        help="for --backend wayland: the compositor (default: the first "
+                        "installed of mutter and weston)")
+    parser.add_argument("--pictures", help="a folder to keep the screen pictures in")
     parser.add_argument("program", help="the holelayout executable")
     parser.add_argument("source_dir", help="the source tree (for tests/golden)")
     args = parser.parse_args()

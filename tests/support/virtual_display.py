@@ -32,6 +32,10 @@ import subprocess
 import sys
 import tempfile
 import time
+from pathlib import Path
+
+# Pictures are read by tests/windows/screen_picture.py.
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "windows"))
 
 START_LIMIT_S = 30
 STOP_LIMIT_S = 10
@@ -144,6 +148,21 @@ class VirtualDisplay:
             pass
         finally:
             probe.close()
+
+    def send_keys(self, *names):
+        """Types keys (xdotool's names: "F10", "alt", "Right", "Return") as
+        real key events of the X server (XTEST), to the focused window."""
+        subprocess.run(["xdotool", "key", "--delay", "60", *names],
+                       env=dict(os.environ, **self.env()), check=True, timeout=20,
+                       stdout=subprocess.DEVNULL)
+
+    def screenshot(self, path):
+        """Writes a PNG picture of the whole screen; returns the picture
+        (tests/windows/screen_picture.py)."""
+        import screen_picture
+        picture = screen_picture.grab_screen(dict(os.environ, **self.env()))
+        picture.write_png(path)
+        return picture
 
     def log_tail(self, lines=20):
         try:

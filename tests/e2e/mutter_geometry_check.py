@@ -1,0 +1,150 @@
+#!/usr/bin/python3
+"""The real program under GNOME's compositor never gets a geometry warning.
+
+mutter warns, and says it will end such clients in the future, when a
+window's geometry does not fit what the client committed, as happens when a
+program resizes its window (and so its size limits) right after showing it.
+This check starts the program several times as a Wayland client of a
+nested mutter (tests/support/wayland_display.py) with XDG_CURRENT_DESKTOP=GNOME,
+as a GNOME session sets it, lets each start show its window and settle, and
+requires that mutter's log holds no "Invalid window geometry" and that every
+start was still running when it was ended.
+
+    mutter_geometry_check.py [--starts N] PROGRAM
+
+Exit code 0: passed; 77: skipped (no mutter, Xvfb, xdotool or Qt Wayland
+plugin, or mutter cannot start here); else failed.
+"""
+
+import argparse
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+
+SKIP = 77
+WARNING = "Invalid window geometry"
+# Waiting for a start's first frame; then how long it may still resize.
+FIRST_FRAME_S = 30
+SETTLE_S = 1.5
+# The client's first frame: a buffer attached to a surface (libwayland's
+# debug log names objects wl_surface@3 up to 1.22, wl_surface#3 from 1.23).
+ATTACH = re.compile(rb"wl_surface[@#]\d+\.attach\(wl_buffer[@#]\d+")
+
+
+def skip(reason):
+    print("SKIP: " + reason, flush=True)
+    sys.exit(SKIP)
+
+
+def first_frame_shown(log_path):
+    try:
+        with open(log_path, "rb") as log:
+            return ATTACH.search(log.read()) is not None
+    except OSError:
+        return False
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--starts", type=int, default=8)
+    parser.add_argument("program")
+    args = parser.parse_args()
+    for tool, package in (("mutter", "mutter"), ("Xvfb", "xvfb"), ("xauth", "xauth"),
+                          ("xdotool", "xdotool"), ("dbus-daemon", "dbus")):
+        if shutil.which(tool) is None:
+            skip("%s is not installed (Debian package %s)" % (tool, package))
+    if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*.so"):
+        skip("Qt's Wayland platform plugin is not installed (Debian package qt6-wayland)")
+
+    from virtual_display import DisplayError
+    from wayland_display import WaylandDisplay
+
+    scratch = tempfile.mkdtemp(prefix="holelayout-mutter-")
+    home = os.path.join(scratch, "home")
+    runtime = os.path.join(scratch, "runtime")
+    for folder in (home, runtime, os.path.join(home, ".config"), os.path.join(home, ".cache"),
+                   os.path.join(home, ".local", "share")):
+        os.makedirs(folder, exist_ok=True)
+    os.chmod(runtime, 0o700)
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                 "XAUTHORITY", "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
+                 "SESSION_MANAGER", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "LANGUAGE"):
+        env.pop(name, None)
+    env.update({
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+        "XDG_RUNTIME_DIR": runtime,
+        "TMPDIR": scratch,
+        "LC_ALL": "C.UTF-8",
+        "LANG": "C.UTF-8",
+    })
+    display = WaylandDisplay(scratch, "mutter", base_env=env)
+    problems = []
+    try:
+        try:
+            display.start()
+        except DisplayError as error:
+            display.stop()
+            shutil.rmtree(scratch, ignore_errors=True)
+            skip("mutter could not start here: %s" % error)
+        print(display.log_text().splitlines()[0] if display.log_text() else "mutter", flush=True)
+        client = dict(env, **display.env())
+        client.update({"XDG_CURRENT_DESKTOP": "GNOME", "WAYLAND_DEBUG": "client"})
+        for start in range(1, args.starts + 1):
+            before = display.log_text().count(WARNING)
+            log_path = os.path.join(scratch, "start-%d.log" % start)
+            with open(log_path, "wb") as log:
+                program = subprocess.Popen([args.program], env=client, cwd=scratch,
+                                           stdin=subprocess.DEVNULL, stdout=log,
+                                           stderr=subprocess.STDOUT)
+            try:
+                deadline = time.monotonic() + FIRST_FRAME_S
+                while not first_frame_shown(log_path):
+                    if program.poll() is not None or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.05)
+                shown = first_frame_shown(log_path)
+                if shown:
+                    time.sleep(SETTLE_S)
+                running = program.poll() is None
+            finally:
+                program.terminate()
+                try:
+                    program.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    program.kill()
+                    program.wait()
+            warnings = display.log_text().count(WARNING) - before
+            print("start %d: %s, %s, %d geometry warnings"
+                  % (start, "first frame shown" if shown else "NO FRAME",
+                     "running" if running else "ENDED with code %s" % program.returncode,
+                     warnings), flush=True)
+            if not shown or not running or warnings:
+                problems.append(start)
+    finally:
+        display.stop()
+    lines = [line for line in display.log_text().splitlines() if WARNING in line]
+    if problems:
+        print("FAIL: starts %s; mutter's log:\n%s" % (problems, "\n".join(lines) or
+                                                     display.log_tail()))
+        print("kept the scratch folder for inspection: " + scratch)
+        return 1
+    shutil.rmtree(scratch, ignore_errors=True)
+    print("%d starts, no \"%s\" in mutter's log" % (args.starts, WARNING))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

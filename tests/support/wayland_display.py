@@ -1,0 +1,301 @@
+"""A private Wayland display for the tests that run the real program: a
+compositor of Debian's nested in a private virtual X display.
+
+The compositor runs as a client of its own Xvfb (tests/support/virtual_display.py)
+and shows its output in one X window that covers that screen:
+
+- mutter (GNOME's compositor) with --nested, or weston with its x11 backend
+  and the pixman renderer: neither needs a GPU, a seat or a login session,
+  and both run as root and as a normal user;
+- keys typed into the X server (XTEST, as xdotool does) go to the
+  compositor's window, and the compositor hands them to the Wayland client
+  that has its keyboard focus: real key events through the compositor;
+- a picture of the X screen is a picture of the compositor's output;
+- its socket lies in a runtime folder of its own, 0700, inside the caller's
+  folder, and clients reach it by the socket's full path, so that neither
+  a desktop's Wayland display nor another test's is ever used;
+- mutter gets a session bus of its own (it will not start without one), and
+  its settings stay in memory.
+
+The class mirrors VirtualDisplay: start(), stop(), env() for a client,
+screenshot(path) and send_keys(*names).
+
+    wayland_display.py [--compositor mutter|weston] [--folder DIR] -- COMMAND...
+
+runs a command as a client of a fresh compositor.
+"""
+
+import argparse
+import ctypes
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "windows"))
+
+import screen_picture  # noqa: E402
+from virtual_display import DisplayError, VirtualDisplay  # noqa: E402
+
+START_LIMIT_S = 30
+STOP_LIMIT_S = 10
+WIDTH, HEIGHT = 1280, 1024
+SOCKET = "wayland-holelayout"
+# The compositors tried, in this order, when none is named.
+COMPOSITORS = ("mutter", "weston")
+
+
+def _terminate_with_parent():
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
+
+
+def available_compositors():
+    """The compositors of COMPOSITORS installed here."""
+    return [name for name in COMPOSITORS if shutil.which(name)]
+
+
+def weston_renderer_option():
+    # Weston 12 and later name the renderer; weston 10 has a switch.
+    help_text = subprocess.run(["weston", "--help"], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, timeout=10).stdout.decode(errors="replace")
+    return "--renderer=pixman" if "--renderer" in help_text else "--use-pixman"
+
+
+class WaylandDisplay:
+    """A compositor nested in a private Xvfb; its files and logs in folder."""
+
+    def __init__(self, folder, compositor=None, base_env=None, width=WIDTH, height=HEIGHT):
+        self.folder = folder
+        if compositor is None:
+            found = available_compositors()
+            if not found:
+                raise DisplayError("no Wayland compositor installed (Debian package mutter "
+                                   "or weston)")
+            compositor = found[0]
+        self.compositor = compositor
+        self.base_env = dict(os.environ if base_env is None else base_env)
+        self.width = width
+        self.height = height
+        self.x_folder = os.path.join(folder, "x")
+        self.runtime = os.path.join(folder, "compositor-runtime")
+        self.log_path = os.path.join(folder, "%s.log" % compositor)
+        self.socket_path = os.path.join(self.runtime, SOCKET)
+        self.x = VirtualDisplay(self.x_folder, "%dx%dx24" % (width, height))
+        self.process = None
+        self.bus = None
+
+    @property
+    def name(self):
+        return self.socket_path
+
+    def env(self):
+        """What a client needs to reach this compositor: its socket and Qt's
+        Wayland platform. DISPLAY names the X server the compositor is
+        nested in, for tools that type keys or take pictures there; the
+        program, on the Wayland platform, does not use it."""
+        return dict(self.x.env(), WAYLAND_DISPLAY=self.socket_path, QT_QPA_PLATFORM="wayland")
+
+    def _server_env(self):
+        env = dict(self.base_env)
+        for name in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DBUS_SESSION_BUS_ADDRESS",
+                     "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"):
+            env.pop(name, None)
+        env.update(self.x.env())
+        env.update({
+            "XDG_RUNTIME_DIR": self.runtime,
+            # mutter's settings in memory: nothing written under the home.
+            "GSETTINGS_BACKEND": "memory",
+            "NO_AT_BRIDGE": "1",
+            "LIBGL_ALWAYS_SOFTWARE": "1",
+            # No shader cache of Mesa's under the home.
+            "MESA_SHADER_CACHE_DISABLE": "true",
+            # The size of mutter's nested output.
+            "MUTTER_DEBUG_DUMMY_MODE_SPECS": "%dx%d" % (self.width, self.height),
+        })
+        return env
+
+    def _command(self):
+        if self.compositor == "mutter":
+            return ["mutter", "--nested", "--wayland", "--no-x11", "--sm-disable",
+                    "--wayland-display=" + SOCKET]
+        if self.compositor == "weston":
+            return ["weston", "--backend=x11-backend.so", weston_renderer_option(),
+                    "--width=%d" % self.width, "--height=%d" % self.height,
+                    "--socket=" + SOCKET, "--no-config", "--idle-time=0"]
+        raise DisplayError("unknown compositor %r" % self.compositor)
+
+    def _start_bus(self, env):
+        # A session bus of the compositor's own, ended with it.
+        ready_read, ready_write = os.pipe()
+        self.bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+             "--print-address=%d" % ready_write],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, pass_fds=(ready_write,), start_new_session=True,
+            preexec_fn=_terminate_with_parent)
+        os.close(ready_write)
+        try:
+            address = b""
+            deadline = time.monotonic() + START_LIMIT_S
+            while not address.endswith(b"\n") and time.monotonic() < deadline:
+                chunk = os.read(ready_read, 256)
+                if not chunk:
+                    break
+                address += chunk
+        finally:
+            os.close(ready_read)
+        if not address.strip():
+            raise DisplayError("the compositor's session bus did not start")
+        return address.decode().strip()
+
+    def start(self, timeout=START_LIMIT_S):
+        if shutil.which(self.compositor) is None:
+            raise DisplayError("%s is not installed" % self.compositor)
+        os.makedirs(self.x_folder, exist_ok=True)
+        os.makedirs(self.runtime, exist_ok=True)
+        os.chmod(self.runtime, 0o700)
+        self.x.start()
+        try:
+            env = self._server_env()
+            if self.compositor == "mutter":
+                env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus(env)
+            with open(self.log_path, "ab") as log:
+                self.process = subprocess.Popen(
+                    self._command(), env=env, cwd=self.folder, stdin=subprocess.DEVNULL,
+                    stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
+                    preexec_fn=_terminate_with_parent)
+            self._wait_ready(timeout)
+            # The pointer in a corner of the compositor's window: the X
+            # keyboard focus follows it there, and it rests away from where
+            # the compositor puts windows.
+            self.xdotool("mousemove", str(self.width - 1), str(self.height - 1))
+        except BaseException:
+            self.stop()
+            raise
+        print("Wayland display %s (%s, process %d) nested in %s"
+              % (self.socket_path, self.compositor, self.process.pid, self.x.name), flush=True)
+
+    def _wait_ready(self, timeout):
+        deadline = time.monotonic() + timeout
+        while True:
+            if self.process.poll() is not None:
+                raise DisplayError("%s ended at start with code %d:\n%s"
+                                   % (self.compositor, self.process.returncode, self.log_tail()))
+            if os.path.exists(self.socket_path) and self._has_output_window():
+                return
+            if time.monotonic() >= deadline:
+                raise DisplayError("%s offered no display within %d s:\n%s"
+                                   % (self.compositor, timeout, self.log_tail()))
+            time.sleep(0.1)
+
+    def _has_output_window(self):
+        # The compositor's output is a mapped top-level X window; the search
+        # also finds the root window (depth 0), which does not count.
+        def windows(depth, *extra):
+            return set(subprocess.run(
+                ["xdotool", "search", "--maxdepth", str(depth), *extra, "--name", ""],
+                env=self._tool_env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                timeout=10).stdout.split())
+        return bool(windows(1, "--onlyvisible") - windows(0))
+
+    def _tool_env(self):
+        return dict(self.base_env, **self.x.env())
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self._tool_env(), check=True, timeout=20,
+                       stdout=subprocess.DEVNULL)
+
+    def send_keys(self, *names):
+        """Types keys (xdotool's names: "F10", "alt", "Right", "Return") into
+        the X server, whence the compositor passes them to its focused
+        client."""
+        self.xdotool("key", "--delay", "60", *names)
+
+    def picture(self):
+        """The compositor's output as a screen_picture.Picture."""
+        return screen_picture.grab_screen(self._tool_env())
+
+    def screenshot(self, path):
+        picture = self.picture()
+        picture.write_png(path)
+        return picture
+
+    def stop(self):
+        """Ends the compositor, its bus and the X server, and removes the
+        compositor's runtime folder."""
+        for process in (self.process, self.bus):
+            if process is None or process.poll() is not None:
+                continue
+            process.terminate()
+            try:
+                process.wait(timeout=STOP_LIMIT_S)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        self.x.stop()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def log_text(self):
+        try:
+            with open(self.log_path, errors="replace") as log:
+                return log.read()
+        except OSError:
+            return ""
+
+    def log_tail(self, lines=20):
+        return "".join(self.log_text().splitlines(True)[-lines:])
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Runs a command as a client of a fresh, "
+                                     "nested Wayland compositor.")
+    parser.add_argument("--compositor", choices=COMPOSITORS)
+    parser.add_argument("--folder", help="for the servers' files and logs "
+                        "(default: a scratch folder, removed afterwards)")
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    if not command:
+        parser.error("no command given")
+    scratch = None if args.folder else tempfile.mkdtemp(prefix="wayland-display-")
+    child = None
+
+    def on_signal(number, _frame):
+        raise SystemExit(128 + number)
+
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, on_signal)
+    display = None
+    try:
+        display = WaylandDisplay(args.folder or scratch, args.compositor)
+        display.start()
+        child = subprocess.Popen(command, env=dict(os.environ, **display.env()))
+        return child.wait()
+    except DisplayError as error:
+        print(error, file=sys.stderr)
+        return 1
+    finally:
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(number, signal.SIG_IGN)
+        if child is not None and child.poll() is None:
+            child.terminate()
+            try:
+                child.wait(timeout=STOP_LIMIT_S)
+            except subprocess.TimeoutExpired:
+                child.kill()
+                child.wait()
+        if display is not None:
+            display.stop()
+        if scratch is not None:
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
