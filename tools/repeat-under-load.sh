@@ -1,6 +1,7 @@
 #!/bin/bash
-# Repeats the tests that start an X server, the end-to-end test and the
-# print-spooler test, each many times in a row while one busy loop per core
+# Repeats the tests that start an X server, the end-to-end tests (on X11
+# and as a Wayland client of mutter and of weston, and the colour schemes)
+# and the print-spooler test, each many times in a row while one busy loop per core
 # loads the machine, and counts the runs that fail. After every run it also
 # checks that the run left nothing behind: no X socket that nothing listens
 # on, no X lock file of a process that is gone, no scratch folder of a run
@@ -9,7 +10,7 @@
 #
 # Usage: tools/repeat-under-load.sh BUILD [E2E_RUNS [SPOOLER_RUNS]]
 #   BUILD         a built test folder, e.g. build/test
-#   E2E_RUNS      runs of e2e_holelayout (default 200)
+#   E2E_RUNS      runs of each end-to-end test (default 100)
 #   SPOOLER_RUNS  runs of print.spooler (default 50)
 set -euo pipefail
 
@@ -18,7 +19,8 @@ if [ $# -lt 1 ] || [ $# -gt 3 ]; then
     exit 2
 fi
 build=$(cd "$1" && pwd)
-e2e_runs=${2:-200}
+e2e_runs=${2:-100}
+e2e_tests=(e2e_holelayout e2e_holelayout_wayland e2e_holelayout_wayland_weston e2e_colour_schemes)
 spooler_runs=${3:-50}
 logs="$build/repeat-under-load/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$logs"
@@ -101,8 +103,10 @@ repeat() {
     left_total=$((left_total + left))
 }
 
-repeat e2e_holelayout "$e2e_runs"
+for test in "${e2e_tests[@]}"; do
+    repeat "$test" "$e2e_runs"
+done
 repeat print.spooler "$spooler_runs"
-runs=$((e2e_runs + spooler_runs))
+runs=$((${#e2e_tests[@]} * e2e_runs + spooler_runs))
 echo "== $((runs - failed_total)) passed, $failed_total failed, $left_total left files behind"
 [ "$failed_total" -eq 0 ] && [ "$left_total" -eq 0 ]
