@@ -666,11 +666,10 @@ def inner_main(args):
 
         def find_offset(self, picture, boxes):
             """The shift from the accessibility bus's places to the screen's,
-            found once, in the first screenshot that shows the window."""
-            if self.offset is None:
-                offsets = window_offsets(picture, [boxes[c][1] for c in CAPTIONS])
-                if len(offsets) == 1:
-                    self.offset = offsets[0]
+            found anew in every screenshot: a compositor may still be placing
+            or animating the window in an earlier one."""
+            offsets = window_offsets(picture, [boxes[c][1] for c in CAPTIONS])
+            self.offset = offsets[0] if len(offsets) == 1 else None
             return self.offset is not None
 
         def screenshot(self, label):
