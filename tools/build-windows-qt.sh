@@ -161,6 +161,14 @@ mkdir "$work/build"
 # rather than this build's temporary folder: the DLLs are then the same
 # whoever builds them, wherever their cache is.
 path_map="-ffile-prefix-map=$work=/qt"
+# Since Qt 6.5 a CMake script run during the build looks for xmlstarlet
+# itself, where no configure option reaches: on a machine that has it, that
+# Qt would minify its MIME database and differ from its recorded hashes.
+if [ -f "$work/src/src/corelib/QtCompressMimeDatabase.cmake" ] &&
+    PATH=/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin command -v xmlstarlet xml >>"$log"; then
+    say "this machine has xmlstarlet (or xml), which changes this Qt's DLLs; remove it (apt-get remove xmlstarlet) and run this again"
+    exit 1
+fi
 # Qt minifies the MIME database with xmlstarlet when the machine has it:
 # naming a program that fails makes it use the file as it is, everywhere.
 (cd "$work/build" && "${clean_env[@]}" "$work/src/configure" -prefix "$prefix" "${configure_options[@]}" -- \
