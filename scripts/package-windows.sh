@@ -5,7 +5,9 @@
 #   holelayout-<version>-setup-x64.exe      an installer of the same files (NSIS)
 # cross-built with Debian's mingw-w64 against a Qt built from Debian's own
 # qt6-base source (tools/build-windows-qt.sh, kept in a cache after its
-# first build). The same commit gives the same zip, byte for byte.
+# first build; its DLLs are checked against the hashes recorded for its
+# recipe, tools/check-windows-qt.sh). The same commit gives the same zip,
+# byte for byte, whichever cache built it.
 #
 # All or nothing: the release is made in build/package-windows/ and moved
 # into build/package/ only once both files are complete. Each step writes
@@ -289,6 +291,9 @@ write_installer() {
 step qt build_qt
 qt=$(cat "$work/qt-prefix")
 echo "   Qt: $qt"
+# A release from a Qt other than the recorded one must not pass; what the
+# check says shows here, not in a step's log.
+bash tools/check-windows-qt.sh "$qt"
 step configure configure
 step build compile
 

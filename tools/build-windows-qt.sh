@@ -22,7 +22,15 @@
 # temporary folder beside it that is renamed only at the end.
 # HOLELAYOUT_QT_JOBS sets the build's parallel jobs (default: one per core,
 # at most 10).
+#
+# The DLLs are a function of the recipe alone, whoever calls this and when:
+# the build runs in an environment of its own (no variable of the caller's,
+# UTC, C.UTF-8, umask 022), every time it writes (rcc's resource times, the
+# MIME database's gzip header, the source files' times) is the date of the
+# Qt source package's changelog, and the source files are named /qt/src.
+# tools/check-windows-qt.sh compares them with the recorded hashes.
 set -euo pipefail
+umask 0022
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
@@ -57,13 +65,15 @@ qt_upstream=${qt_upstream%%+*}
 
 # Everything the built Qt depends on; its hash names the cache folder.
 recipe=$(
-    echo "recipe 3"
+    echo "recipe 4"
     echo "source $qt_package $qt_version"
     dpkg-query -W -f='package ${Package} ${Version}\n' \
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
-        binutils-mingw-w64-x86-64 qt6-base-dev-tools
+        binutils-mingw-w64-x86-64 qt6-base-dev-tools cmake ninja-build
     echo "configure ${configure_options[*]}"
     echo "file names of the sources as /qt/src"
+    echo "times: the source changelog's date; environment: env -i, UTC, C.UTF-8, umask 022"
+    echo "MIME database not minified"
     echo "host cmake dir $host_cmake_dir"
     echo "toolchain:"
     cat "$toolchain"
@@ -125,6 +135,21 @@ fi
 
 stage "unpacking $qt_package $qt_version"
 dpkg-source --no-check -x "$dsc" "$work/src" >>"$log" 2>&1 || failed "unpacking the source"
+# The one time of the build, as Debian takes it for its own packages: the
+# source's changelog date, not the caller's SOURCE_DATE_EPOCH or clock.
+source_date_epoch=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -STimestamp)
+[[ $source_date_epoch =~ ^[0-9]+$ ]] || failed "reading the date of debian/changelog"
+# The unpacked files bear the tarball's times, the patched ones the time of
+# unpacking: all get the one time.
+find "$work/src" -exec touch -h -d "@$source_date_epoch" {} +
+
+# Configure, build and install see only these variables. SOURCE_DATE_EPOCH
+# sets the time rcc writes for each resource and makes CMake leave the time
+# out of the MIME database's gzip header; the private HOME keeps CMake's
+# user package registry out.
+mkdir "$work/home"
+clean_env=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$work/home" TMPDIR="$work"
+    TZ=UTC LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH="$source_date_epoch")
 
 stage "configuring"
 # Qt's own toolchain file (for qt-cmake) names the one it was built with:
@@ -136,9 +161,20 @@ mkdir "$work/build"
 # rather than this build's temporary folder: the DLLs are then the same
 # whoever builds them, wherever their cache is.
 path_map="-ffile-prefix-map=$work=/qt"
-(cd "$work/build" && "$work/src/configure" -prefix "$prefix" "${configure_options[@]}" -- \
+# Since Qt 6.5 a CMake script run during the build looks for xmlstarlet
+# itself, where no configure option reaches: on a machine that has it, that
+# Qt would minify its MIME database and differ from its recorded hashes.
+if [ -f "$work/src/src/corelib/QtCompressMimeDatabase.cmake" ] &&
+    PATH=/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin command -v xmlstarlet xml >>"$log"; then
+    say "this machine has xmlstarlet (or xml), which changes this Qt's DLLs; remove it (apt-get remove xmlstarlet) and run this again"
+    exit 1
+fi
+# Qt minifies the MIME database with xmlstarlet when the machine has it:
+# naming a program that fails makes it use the file as it is, everywhere.
+(cd "$work/build" && "${clean_env[@]}" "$work/src/configure" -prefix "$prefix" "${configure_options[@]}" -- \
     -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cached_toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
-    -DCMAKE_C_FLAGS="$path_map" -DCMAKE_CXX_FLAGS="$path_map") \
+    -DCMAKE_C_FLAGS="$path_map" -DCMAKE_CXX_FLAGS="$path_map" -Dxmlstarlet=/bin/false \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF) \
     >>"$log" 2>&1 || failed "configuring Qt"
 
 # Ninja's progress, condensed to a line per tenth of the build.
@@ -157,13 +193,13 @@ condensed_progress() {
 
 stage "building with $jobs jobs"
 set +e
-cmake --build "$work/build" --parallel "$jobs" 2>&1 | tee -a "$log" | condensed_progress
+"${clean_env[@]}" cmake --build "$work/build" --parallel "$jobs" 2>&1 | tee -a "$log" | condensed_progress
 status=${PIPESTATUS[0]}
 set -e
 [ "$status" -eq 0 ] || failed "building Qt"
 
 stage "installing"
-DESTDIR=$work/stage cmake --install "$work/build" >>"$log" 2>&1 || failed "installing Qt"
+"${clean_env[@]}" DESTDIR="$work/stage" cmake --install "$work/build" >>"$log" 2>&1 || failed "installing Qt"
 printf '%s\n' "$recipe" >"$work/stage$prefix/holelayout-qt-recipe.txt"
 mv -T "$work/stage$prefix" "$prefix"
 complete || failed "the installed Qt lacks files the program needs"

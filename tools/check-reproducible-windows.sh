@@ -4,7 +4,9 @@
 # the project in another folder whose files all bear another time, with
 # another umask, time zone and locale, and requires the two zips, and the
 # two installers, to be the same byte for byte. Both builds use the same
-# Qt from the cache of tools/build-windows-qt.sh, as every release does.
+# Qt from the cache of tools/build-windows-qt.sh, as every release does;
+# that another cache gives the same Qt DLLs is checked against their
+# recorded hashes (tools/check-windows-qt.sh, which package-windows.sh runs).
 # When they differ it names the members that differ and shows how: with
 # diffoscope (Debian package diffoscope-minimal, installed then if missing),
 # else with the bytes that differ (cmp -l).

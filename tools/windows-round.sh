@@ -6,7 +6,8 @@
 # (tools/check-windows-installer.sh), and the program of the zip driven with
 # keys and the mouse under Wine beside the native one
 # (tools/test-windows-e2e.sh). Qt for Windows comes from its cache, built
-# first when the cache lacks it (tools/build-windows-qt.sh).
+# first when the cache lacks it (tools/build-windows-qt.sh), and its DLLs
+# must be those recorded for its recipe (tools/check-windows-qt.sh).
 #
 # Usage: tools/windows-round.sh
 set -euo pipefail
@@ -16,7 +17,9 @@ started=$SECONDS
 step() { echo "== Windows: $1 ($((SECONDS - started)) s)"; }
 
 step "Qt for Windows"
-bash tools/build-windows-qt.sh >/dev/null
+qt=$(bash tools/build-windows-qt.sh)
+# Its DLLs, whoever built the cache, against the hashes recorded for its key.
+bash tools/check-windows-qt.sh "$qt"
 step "tests under Wine"
 bash tools/test-windows.sh
 step "the release, twice"
