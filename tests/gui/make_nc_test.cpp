@@ -207,6 +207,11 @@ TEST_P(MakeNcFailure, LeavesEveryFileAsItWasSaysWhereAndTheNextWorks) {
     // The path as the system writes it: backslashes on Windows.
     EXPECT_TRUE(h.platform.messages[0].text.contains(shownPath(target)))
         << h.platform.messages[0].text.toStdString();
+    // Nor in Qt's own form inside the system's reason.
+    if (shownPath(target) != target) {
+        EXPECT_FALSE(h.platform.messages[0].text.contains(target))
+            << h.platform.messages[0].text.toStdString();
+    }
     EXPECT_EQ(h.platform.messages[0].title, "");
     ASSERT_EQ(h.platform.writes.size(), 1u);
     EXPECT_FALSE(h.platform.writes[0].result.ok);

@@ -835,6 +835,8 @@ def make_cases(session):
                         message["text"])
                     self.assertTrue(message["text"].endswith(").\nNo file was changed."),
                                     message["text"])
+                    # Not in Qt's own form either, inside the system's reason.
+                    self.assertNotIn(shown.replace("\\", "/"), message["text"])
                     session.results["message, " + what] = message["text"].replace("\n", " ")
                     with open(path, "rb") as f:
                         self.assertEqual(f.read(), old, "the old file")
