@@ -78,90 +78,11 @@ install_root="$root-install"
 mkdir -p "$cache" "$work/logs" "$work/roots"
 echo "== Debian $release as $mode: log in $log"
 
-# The Debian mirror that this machine's apt sources name, or Debian's own.
-debian_mirror() {
-    local uri
-    uri=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-        awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { print $i; break } }' |
-        grep -E '/debian/?$' | head -n 1 || true)
-    if [ -z "$uri" ]; then
-        uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-            awk '$1 == "URIs:" { for (i = 2; i <= NF; i++) print $i }' |
-            grep -E '/debian/?$' | head -n 1 || true)
-    fi
-    echo "${uri:-http://deb.debian.org/debian}"
-}
-
-# Sets pristine to the cached pristine minbase root of the release, made
-# when missing. (Not a command substitution: errexit must stop a failing
-# debootstrap before its half-made root is marked complete.)
-find_pristine_root() {
-    pristine="$cache/$release"
-    if [ -x "$pristine/bin/bash" ] && [ -e "$pristine/.complete" ]; then
-        return
-    fi
-    if ! command -v debootstrap >/dev/null; then
-        echo "-- installing debootstrap"
-        apt-get update -q
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap
-    fi
-    local mirror partial="$pristine.partial"
-    mirror=$(debian_mirror)
-    # A release newer than this machine's debootstrap is made as sid is.
-    local script=()
-    if [ ! -e "/usr/share/debootstrap/scripts/$release" ]; then
-        script=(/usr/share/debootstrap/scripts/sid)
-    fi
-    echo "-- debootstrap --variant=minbase $release from $mirror${script:+ with $script}"
-    rm -rf "$partial"
-    debootstrap --variant=minbase "$release" "$partial" "$mirror" "${script[@]}"
-    touch "$partial/.complete"
-    rm -rf "$pristine"
-    mv "$partial" "$pristine"
-}
-
-# Makes a fresh copy of the pristine root of the release at the given path,
-# with this machine's name servers. The testing release's apt accepts a
-# Release file past its Valid-Until date (see the header).
-fresh_root() {
-    cp -a "$pristine" "$1"
-    cp /etc/resolv.conf "$1/etc/resolv.conf"
-    if [ "$release" = forky ]; then
-        echo 'Acquire::Check-Valid-Until "false";' >"$1/etc/apt/apt.conf.d/99accept-expired-release"
-    fi
-}
+source "$source_dir/tools/debian-roots.sh"
 
 # Runs a shell script inside the run's first root.
 in_root() {
     in_root_at "$root" "$1"
-}
-
-# Runs a shell script inside the given root, in private mount and process
-# namespaces: the root becomes / by pivot_root, with its own /proc, the
-# machine's /dev and a fresh /run and /dev/shm. apt's downloads go to the
-# shared package cache.
-in_root_at() {
-    local root=$1 script=$2
-    local debs="$cache/$release-debs"
-    mkdir -p "$debs/partial"
-    unshare --mount --pid --fork --propagation private -- /bin/bash -euc '
-        root=$1 debs=$2 script=$3
-        mount --bind "$root" "$root"
-        mount -t proc proc "$root/proc"
-        mount -t sysfs sysfs "$root/sys"
-        mount --rbind /dev "$root/dev"
-        mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
-        mount -t tmpfs -o mode=0755 tmpfs "$root/run"
-        mount --bind "$debs" "$root/var/cache/apt/archives"
-        cd "$root"
-        mkdir -p .old-root
-        pivot_root . .old-root
-        cd /
-        umount -l /.old-root
-        rmdir /.old-root
-        exec /usr/sbin/chroot / /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-            HOME=/root TERM=dumb /bin/bash -euc "$script"
-    ' in-root "$root" "$debs" "$script"
 }
 
 # Runs a command (one without single quotes) in the exported project as the
