@@ -84,6 +84,15 @@ find_pristine_root() {
     if [ -x "$pristine/bin/bash" ] && [ -e "$pristine/.complete" ]; then
         return
     fi
+    # One run makes it, another one waits for it (CI prepares roots side by
+    # side).
+    local lock
+    exec {lock}>"$pristine.lock"
+    flock "$lock"
+    if [ -x "$pristine/bin/bash" ] && [ -e "$pristine/.complete" ]; then
+        exec {lock}>&-
+        return
+    fi
     host_install debootstrap
     local mirror partial="$pristine.partial"
     mirror=$(debian_mirror)
@@ -106,6 +115,7 @@ find_pristine_root() {
     touch "$partial/.complete"
     rm -rf "$pristine"
     mv "$partial" "$pristine"
+    exec {lock}>&-
 }
 
 # Makes a fresh copy of a root (by default the pristine root of the
@@ -195,6 +205,7 @@ find_cross_root() {
     key=$(printf '%s\n' "$release" "$arch" "$packages" "$(stat -c %Y "$pristine/.complete")" \
         "$(declare -f find_cross_root fresh_root)" | sha256sum | cut -c 1-16)
     cross_root="$cache/$release-cross-$arch-$key"
+    local lock
     exec {lock}>"$cache/.$release-cross-$arch.lock"
     flock "$lock"
     if [ -e "$cross_root/.complete" ]; then

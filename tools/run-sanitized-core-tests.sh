@@ -24,6 +24,15 @@ cmake -S "$source_dir" -B "$build" -G Ninja \
     "$@"
 cmake --build "$build"
 
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+# Under qemu's user-mode emulator (HOLELAYOUT_EMULATED=qemu-user, which the
+# release matrix's roots of another architecture set) LeakSanitizer cannot
+# start its tracer thread, and every run would fail: there it is off, and
+# says so. A real machine of that architecture runs it.
+leaks=1
+if [ "${HOLELAYOUT_EMULATED:-}" = qemu-user ]; then
+    leaks=0
+    echo "== LeakSanitizer is off: under qemu-user it cannot start its tracer thread"
+fi
+export ASAN_OPTIONS="detect_leaks=$leaks:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
