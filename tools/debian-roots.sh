@@ -133,8 +133,13 @@ fresh_root() {
 
 # Runs a shell script inside the given root, in private mount and process
 # namespaces: the root becomes / by pivot_root, with its own /proc, the
-# machine's /dev and a fresh /run and /dev/shm. apt's downloads go to the
-# shared package cache of the release. Options before the root:
+# machine's /dev and a fresh /run and /dev/shm. apt finds the packages that
+# earlier roots of the release downloaded: its cache folder is a folder of
+# the root's own that holds hard links to the shared cache's packages, and
+# what it downloads joins the shared cache when the script ends. (A folder
+# of its own, not the shared one itself: apt does not wait for the lock of
+# its cache folder, and roots of a release run side by side in CI.)
+# Options before the root:
 #   --bind DIR       DIR appears at the same path inside (made there if missing)
 #   --overlay LOWER  the root, an empty folder, becomes LOWER with every
 #                    change written to ROOT.changes instead, so that LOWER
@@ -148,9 +153,13 @@ in_root_at() {
         *) break ;;
         esac
     done
-    local root=$1 script=$2
-    local debs="$cache/$release-debs"
-    mkdir -p "$debs/partial"
+    local root=$1 script=$2 status=0
+    local shared="$cache/$release-debs" debs
+    mkdir -p "$shared"
+    debs=$(mktemp -d "$cache/.$release-debs-XXXXXX")
+    chmod 0755 "$debs"
+    mkdir "$debs/partial"
+    find "$shared" -maxdepth 1 -name '*.deb' -type f -exec ln -t "$debs" {} +
     if [ -n "$lower" ]; then
         mkdir -p "$root" "$root.changes/upper" "$root.changes/work"
     fi
@@ -181,7 +190,10 @@ in_root_at() {
         rmdir /.old-root
         exec /usr/sbin/chroot / /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
             HOME=/root TERM=dumb /bin/bash -euc "$script"
-    ' in-root "$root" "$debs" "$script" "$lower" "${binds[@]}"
+    ' in-root "$root" "$debs" "$script" "$lower" "${binds[@]}" || status=$?
+    find "$debs" -maxdepth 1 -name '*.deb' -type f -links 1 -exec mv -n -t "$shared" {} +
+    rm -rf "$debs"
+    return "$status"
 }
 
 # Sets cross_root to the cached root of the release prepared for
