@@ -229,25 +229,12 @@ find_cross_root() {
     echo "-- preparing the $arch cross root of $release: $cross_root"
     rm -rf "$partial"
     fresh_root "$partial"
-    # The emulator goes in too, for CMake's CROSSCOMPILING_EMULATOR. apt
-    # waits for the lock of the package cache that roots of the release
-    # share only when it is dpkg's: for the cache's own it is asked again.
+    # The emulator goes in too, for CMake's CROSSCOMPILING_EMULATOR.
     in_root_at "$partial" "
         dpkg --add-architecture $arch
         apt-get -o DPkg::Lock::Timeout=900 update -q
-        for attempt in \$(seq 60); do
-            status=0
-            DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
-                qemu-user-static $(echo $packages) 2>/tmp/apt-errors || status=\$?
-            [ \$status -eq 0 ] && break
-            if [ \$attempt -eq 60 ] || ! grep -q 'lock /var/cache/apt/archives/lock' /tmp/apt-errors; then
-                cat /tmp/apt-errors >&2
-                exit \$status
-            fi
-            echo '-- the package cache is in use by another root: waiting'
-            sleep 15
-        done
-        rm -f /tmp/apt-errors"
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
+            qemu-user-static $(echo $packages)"
     printf '%s\n' "$packages" >"$partial/.packages"
     touch "$partial/.complete"
     local old

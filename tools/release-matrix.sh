@@ -274,7 +274,7 @@ main() {
     else
         rm -rf "$root" "$install_root"
     fi
-    [ $status -eq 0 ] && grep -E '^-- (the test command passed|the Windows tests passed|.* left nothing|the package installed)|tests passed|build-windows-qt: (building|installing|done)|^ok: .*files in|^== the (installer|two zips)|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages|^== LeakSanitizer is off|^-- the pristine root is ready|^   skipped: ' "$log" | sed 's/^/   /'
+    [ $status -eq 0 ] && grep -E '^-- (the test command passed|the Windows tests passed|.* left nothing|the package installed)|tests passed|build-windows-qt: (building|installing|done)|^ok: .*files in|^== the (installer|two zips)|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages|^== LeakSanitizer is off|^== skipped under qemu-user|^-- the pristine root is ready|^   skipped: ' "$log" | sed 's/^/   /'
     [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
     return $status
 }

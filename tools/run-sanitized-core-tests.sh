@@ -35,4 +35,13 @@ if [ "${HOLELAYOUT_EMULATED:-}" = qemu-user ]; then
 fi
 export ASAN_OPTIONS="detect_leaks=$leaks:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Under the emulator the two full-table interpreter cases, the emulated
+# rs274 reading 5001 holes from an instrumented test, take longer than their
+# 120 s: they are left out here, and said so; the uninstrumented suite runs
+# them.
+exclude=()
+if [ "${HOLELAYOUT_EMULATED:-}" = qemu-user ]; then
+    exclude=(-E 'Rs274Interpreter\..*/Run[0-9]FullTable')
+    echo "== skipped under qemu-user: the sanitized full-table rs274 cases, slower than their time limit there"
+fi
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${exclude[@]}"
