@@ -53,6 +53,40 @@ WINDOWS_RELEASE_PACKAGES=(
     python3 nsis xvfb xauth x11-utils
 )
 
+# To cross-build for another architecture (scripts/package.sh --arch arm64,
+# tools/arm64-round.sh) in a root of our own, with the test and package
+# tools: those of the test and package lists that the program or its tests
+# link against or load come in the target's architecture (NAME:ARCH), the
+# Qt platform plugins as well for the tests under the emulator; the rest
+# in the build machine's. The sanitizer, fuzzer and benchmark builds are
+# not cross-built, so their packages are left out.
+CROSS_TARGET_PACKAGES=(
+    qt6-base-dev qt6-qpa-plugins libqt6svg6 libcups2-dev qt6-wayland libgtest-dev libgmock-dev
+)
+CROSS_UNUSED_PACKAGES=(clang libclang-rt-dev libbenchmark-dev googletest)
+# On the build machine's side: the cross compiler (crossbuild-essential-ARCH),
+# Qt's own build tools (moc, rcc, uic), and the user-mode emulator that runs
+# the target's programs (tests, gtest discovery) here.
+CROSS_HOST_PACKAGES=(qt6-base-dev-tools qemu-user-static)
+
+# The packages of a cross root for the named architecture, one a line.
+cross_packages() {
+    local arch=$1 package
+    {
+        for package in "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${CROSS_TARGET_PACKAGES[@]}"; do
+            if printf '%s\n' "${CROSS_UNUSED_PACKAGES[@]}" | grep -qxF "$package"; then
+                continue
+            elif printf '%s\n' "${CROSS_TARGET_PACKAGES[@]}" | grep -qxF "$package"; then
+                echo "$package:$arch"
+            else
+                echo "$package"
+            fi
+        done
+        echo "crossbuild-essential-$arch"
+        printf '%s\n' "${CROSS_HOST_PACKAGES[@]}"
+    } | sort -u
+}
+
 # Installs whatever of the named packages is missing, as root or through sudo.
 install_missing() {
     local missing=()

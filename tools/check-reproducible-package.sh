@@ -7,20 +7,29 @@
 # how, with diffoscope (Debian package diffoscope-minimal, installed then if
 # missing) or else with the two packages' member lists.
 #
-# Usage: tools/check-reproducible-package.sh
+# Usage: tools/check-reproducible-package.sh [--arch ARCH]
+#   --arch ARCH  the package of another architecture, cross-built both
+#                times (scripts/package.sh --arch ARCH)
 # The first package stays in build/package, the second's in
-# build/reproducible-copy/build/package.
+# build/reproducible-copy-ARCH/build/package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
+arch=$(dpkg --print-architecture)
+arch_option=()
+case "${1:-}" in
+"") ;;
+--arch) [ $# -eq 2 ] || { echo "usage: $0 [--arch ARCH]" >&2; exit 2; }; arch=$2; arch_option=(--arch "$2") ;;
+*) echo "usage: $0 [--arch ARCH]" >&2; exit 2 ;;
+esac
 
 echo "== first build, in $source_dir"
-bash scripts/package.sh
-first=$(ls "$source_dir"/build/package/*.deb)
+bash scripts/package.sh "${arch_option[@]}"
+first=$(ls "$source_dir"/build/package/*_"$arch".deb)
 
-copy=$source_dir/build/reproducible-copy
-bash tools/run-in-altered-copy.sh "$copy" bash scripts/package.sh
-second=$(ls "$copy"/build/package/*.deb)
+copy=$source_dir/build/reproducible-copy-$arch
+bash tools/run-in-altered-copy.sh "$copy" bash scripts/package.sh "${arch_option[@]}"
+second=$(ls "$copy"/build/package/*_"$arch".deb)
 
 sha256sum "$first" "$second"
 if cmp -s "$first" "$second"; then

@@ -29,7 +29,12 @@ debs="$dir/debs"
 root="$dir/root"
 mkdir -p "$debs" "$root"
 
-libpath="$root/usr/lib:$root/usr/lib/x86_64-linux-gnu:$root/lib/x86_64-linux-gnu"
+# The packages are of dpkg's own architecture (apt-get download's default),
+# so their libraries are in its multiarch folders: x86_64-linux-gnu on a PC,
+# aarch64-linux-gnu on a Raspberry Pi; asked of dpkg, not of a compiler or
+# of DEB_HOST_ARCH, which a cross build sets to its target.
+triplet=$(dpkg-architecture -a "$(dpkg --print-architecture)" -qDEB_HOST_MULTIARCH 2>/dev/null)
+libpath="$root/usr/lib:$root/usr/lib/$triplet:$root/lib/$triplet"
 python_home="$root/usr"
 
 # No package is named here but linuxcnc-uspace: every other name comes from

@@ -8,12 +8,28 @@
 # and purges it in a second fresh root of the release, one without build
 # tools (tools/check-installed-package.sh).
 #
-# Usage: sudo tools/release-matrix.sh [--user] [--keep] RELEASE
+# Usage: sudo tools/release-matrix.sh [--user] [--keep] [--windows]
+#                                     [--arch ARCH] [--package DEB] [--prepare] RELEASE
 #   RELEASE   a Debian code name (bookworm, trixie, forky) or number (12, 13,
 #             14)
 #   --user    run as the normal user "maker" with password-less sudo
 #   --keep    keep the roots afterwards (their paths are printed): the one
 #             of the test command and the one the package was installed in
+#   --arch ARCH   all of it in roots of another architecture, arm64 (the
+#             Raspberry Pi's), on this amd64 machine: made by debootstrap's
+#             first stage here and its second inside, and run throughout
+#             under qemu's user-mode emulator (qemu-user-static, registered
+#             with the kernel's binfmt_misc, which is mounted when nothing
+#             mounted it). Slow: everything, compilers included, is
+#             emulated. The run tells its commands HOLELAYOUT_EMULATED=qemu-user:
+#             the sanitizer and fuzzer steps then run without LeakSanitizer,
+#             which cannot start its tracer thread under qemu-user.
+#   --prepare only make the pristine root of the release (and architecture)
+#             when it is not cached yet, and stop: CI makes it while other
+#             work keeps the processors busy
+#   --package DEB  only the installed-package check, of the given package
+#             (e.g. the arm64 one that scripts/package.sh --arch arm64
+#             cross-built), in a fresh root of its architecture
 #
 # The pristine root of each release is made once and cached in
 # $HOLELAYOUT_MATRIX_CACHE (default /var/cache/holelayout-release-matrix),
@@ -36,11 +52,14 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 [--user] [--keep] [--windows] RELEASE" >&2
+    echo "usage: $0 [--user] [--keep] [--windows] [--arch ARCH] [--package DEB] [--prepare] RELEASE" >&2
     exit 2
 }
 
 as_user=false
+arch=$(dpkg --print-architecture)
+package=
+prepare=false
 keep=false
 windows=false
 release=
@@ -49,6 +68,9 @@ while [ $# -gt 0 ]; do
     --user) as_user=true ;;
     --keep) keep=true ;;
     --windows) windows=true ;;
+    --arch) [ $# -ge 2 ] || usage; arch=$2; shift ;;
+    --package) [ $# -ge 2 ] || usage; package=$(realpath "$2"); shift ;;
+    --prepare) prepare=true ;;
     -*) usage ;;
     *) [ -z "$release" ] || usage; release=$1 ;;
     esac
@@ -71,6 +93,21 @@ work=${HOLELAYOUT_MATRIX_WORK:-/var/tmp/holelayout-release-matrix}
 mode=root
 $as_user && mode=user
 $windows && mode=$mode-windows
+# In roots of another architecture, everything runs under the emulator, and
+# the commands are told so (see the header).
+emulated=
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    mode=$mode-$arch
+    emulated=HOLELAYOUT_EMULATED=qemu-user
+fi
+if [ -n "$package" ]; then
+    mode=$mode-package
+    package_arch=$(dpkg-deb --field "$package" Architecture)
+    if [ "$package_arch" != all ] && [ "$package_arch" != "$arch" ]; then
+        echo "$package is for $package_arch, the roots are $arch: add --arch $package_arch" >&2
+        exit 2
+    fi
+fi
 stamp=$(date +%Y%m%d-%H%M%S)
 log="$work/logs/$release-$mode-$stamp.log"
 root="$work/roots/$release-$mode-$stamp-$$"
@@ -78,90 +115,11 @@ install_root="$root-install"
 mkdir -p "$cache" "$work/logs" "$work/roots"
 echo "== Debian $release as $mode: log in $log"
 
-# The Debian mirror that this machine's apt sources name, or Debian's own.
-debian_mirror() {
-    local uri
-    uri=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-        awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { print $i; break } }' |
-        grep -E '/debian/?$' | head -n 1 || true)
-    if [ -z "$uri" ]; then
-        uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-            awk '$1 == "URIs:" { for (i = 2; i <= NF; i++) print $i }' |
-            grep -E '/debian/?$' | head -n 1 || true)
-    fi
-    echo "${uri:-http://deb.debian.org/debian}"
-}
-
-# Sets pristine to the cached pristine minbase root of the release, made
-# when missing. (Not a command substitution: errexit must stop a failing
-# debootstrap before its half-made root is marked complete.)
-find_pristine_root() {
-    pristine="$cache/$release"
-    if [ -x "$pristine/bin/bash" ] && [ -e "$pristine/.complete" ]; then
-        return
-    fi
-    if ! command -v debootstrap >/dev/null; then
-        echo "-- installing debootstrap"
-        apt-get update -q
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap
-    fi
-    local mirror partial="$pristine.partial"
-    mirror=$(debian_mirror)
-    # A release newer than this machine's debootstrap is made as sid is.
-    local script=()
-    if [ ! -e "/usr/share/debootstrap/scripts/$release" ]; then
-        script=(/usr/share/debootstrap/scripts/sid)
-    fi
-    echo "-- debootstrap --variant=minbase $release from $mirror${script:+ with $script}"
-    rm -rf "$partial"
-    debootstrap --variant=minbase "$release" "$partial" "$mirror" "${script[@]}"
-    touch "$partial/.complete"
-    rm -rf "$pristine"
-    mv "$partial" "$pristine"
-}
-
-# Makes a fresh copy of the pristine root of the release at the given path,
-# with this machine's name servers. The testing release's apt accepts a
-# Release file past its Valid-Until date (see the header).
-fresh_root() {
-    cp -a "$pristine" "$1"
-    cp /etc/resolv.conf "$1/etc/resolv.conf"
-    if [ "$release" = forky ]; then
-        echo 'Acquire::Check-Valid-Until "false";' >"$1/etc/apt/apt.conf.d/99accept-expired-release"
-    fi
-}
+source "$source_dir/tools/debian-roots.sh"
 
 # Runs a shell script inside the run's first root.
 in_root() {
     in_root_at "$root" "$1"
-}
-
-# Runs a shell script inside the given root, in private mount and process
-# namespaces: the root becomes / by pivot_root, with its own /proc, the
-# machine's /dev and a fresh /run and /dev/shm. apt's downloads go to the
-# shared package cache.
-in_root_at() {
-    local root=$1 script=$2
-    local debs="$cache/$release-debs"
-    mkdir -p "$debs/partial"
-    unshare --mount --pid --fork --propagation private -- /bin/bash -euc '
-        root=$1 debs=$2 script=$3
-        mount --bind "$root" "$root"
-        mount -t proc proc "$root/proc"
-        mount -t sysfs sysfs "$root/sys"
-        mount --rbind /dev "$root/dev"
-        mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
-        mount -t tmpfs -o mode=0755 tmpfs "$root/run"
-        mount --bind "$debs" "$root/var/cache/apt/archives"
-        cd "$root"
-        mkdir -p .old-root
-        pivot_root . .old-root
-        cd /
-        umount -l /.old-root
-        rmdir /.old-root
-        exec /usr/sbin/chroot / /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-            HOME=/root TERM=dumb /bin/bash -euc "$script"
-    ' in-root "$root" "$debs" "$script"
 }
 
 # Runs a command (one without single quotes) in the exported project as the
@@ -171,7 +129,7 @@ in_project() {
     local jobs=
     [ -n "${HOLELAYOUT_QT_JOBS:-}" ] && jobs="HOLELAYOUT_QT_JOBS=$(printf %q "$HOLELAYOUT_QT_JOBS")"
     in_root "exec setpriv --reuid=$user --regid=$user --init-groups \
-        env HOME=$home USER=$user LOGNAME=$user SHELL=/bin/bash $jobs \
+        env HOME=$home USER=$user LOGNAME=$user SHELL=/bin/bash $jobs $emulated \
         bash -c 'cd ~/holelayout && $1'"
 }
 
@@ -206,7 +164,15 @@ nothing_left() {
 
 run() {
     local pristine
-    find_pristine_root
+    find_pristine_root "$arch"
+    if $prepare; then
+        echo "-- the pristine root is ready: $pristine"
+        return
+    fi
+    if [ -n "$package" ]; then
+        installed_package_check "$package"
+        return
+    fi
     echo "-- copying the pristine root $pristine to $root"
     fresh_root "$root"
 
@@ -249,16 +215,21 @@ run() {
     echo "-- the package built twice as $user, which must give the same bytes"
     in_project "bash tools/check-reproducible-package.sh"
     nothing_left "the package build"
-    local deb
-    deb=$(cd "$root$home/holelayout/build/package" && ls -- *.deb)
+    installed_package_check "$(ls "$root$home/holelayout/build/package/"*.deb)"
+}
 
-    echo "-- installing $deb in a second fresh root, $install_root"
+# Installs, runs and purges the given package in a fresh root of the
+# release, one without build tools (tools/check-installed-package.sh).
+installed_package_check() {
+    local deb
+    deb=$(basename "$1")
+    echo "-- installing $deb in a fresh root, $install_root"
     fresh_root "$install_root"
-    cp "$root$home/holelayout/build/package/$deb" "$install_root/root/"
+    cp "$1" "$install_root/root/"
     mkdir -p "$install_root/root/holelayout"
     git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$install_root/root/holelayout"
     in_root_at "$install_root" \
-        "bash /root/holelayout/tools/check-installed-package.sh /root/$deb /root/holelayout"
+        "$emulated bash /root/holelayout/tools/check-installed-package.sh /root/$deb /root/holelayout"
 }
 
 # The Windows rounds of run(), in the root of the test command.
@@ -303,7 +274,7 @@ main() {
     else
         rm -rf "$root" "$install_root"
     fi
-    [ $status -eq 0 ] && grep -E '^-- (the test command passed|the Windows tests passed|.* left nothing|the package installed)|tests passed|build-windows-qt: (building|installing|done)|^ok: .*files in|^== the (installer|two zips)|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages' "$log" | sed 's/^/   /'
+    [ $status -eq 0 ] && grep -E '^-- (the test command passed|the Windows tests passed|.* left nothing|the package installed)|tests passed|build-windows-qt: (building|installing|done)|^ok: .*files in|^== the (installer|two zips)|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages|^== LeakSanitizer is off|^== skipped under qemu-user|^-- the pristine root is ready|^   skipped: ' "$log" | sed 's/^/   /'
     [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
     return $status
 }

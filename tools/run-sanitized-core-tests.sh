@@ -16,6 +16,19 @@ mkdir -p "$1"
 build=$(cd "$1" && pwd)
 shift
 
+# Under qemu's user-mode emulator (HOLELAYOUT_EMULATED=qemu-user, which the
+# release matrix's roots of another architecture set) LeakSanitizer cannot
+# start its tracer thread, and every run would fail, GoogleTest's test
+# discovery during the build too: there it is off, and says so. A real
+# machine of that architecture runs it.
+leaks=1
+if [ "${HOLELAYOUT_EMULATED:-}" = qemu-user ]; then
+    leaks=0
+    echo "== LeakSanitizer is off: under qemu-user it cannot start its tracer thread"
+fi
+export ASAN_OPTIONS="detect_leaks=$leaks:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
 cmake -S "$source_dir" -B "$build" -G Ninja \
     -DHOLELAYOUT_CORE_ONLY=ON \
     -DHOLELAYOUT_BENCHMARKS=OFF \
@@ -24,6 +37,13 @@ cmake -S "$source_dir" -B "$build" -G Ninja \
     "$@"
 cmake --build "$build"
 
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Under the emulator the two full-table interpreter cases, the emulated
+# rs274 reading 5001 holes from an instrumented test, take longer than their
+# 120 s: they are left out here, and said so; the uninstrumented suite runs
+# them.
+exclude=()
+if [ "${HOLELAYOUT_EMULATED:-}" = qemu-user ]; then
+    exclude=(-E 'Rs274Interpreter\..*/Run[0-9]FullTable')
+    echo "== skipped under qemu-user: the sanitized full-table rs274 cases, slower than their time limit there"
+fi
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${exclude[@]}"

@@ -112,6 +112,17 @@ block()
     endif()
     string(REPLACE "`" "" description "${CMAKE_MATCH_1}")
     string(STRIP "${description}" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+    # The architecture is the target's: CPack would take this machine's
+    # (dpkg --print-architecture), which a cross build is not for.
+    if(CMAKE_CROSSCOMPILING)
+        execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+            RESULT_VARIABLE rc OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+            ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT rc EQUAL 0 OR NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+            message(FATAL_ERROR "dpkg-architecture knows no Debian architecture of the "
+                                "multiarch triplet ${CMAKE_LIBRARY_ARCHITECTURE}")
+        endif()
+    endif()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     # dpkg-shlibdeps names the packages of the libraries the program links
     # against; an extra that is one of them (Debian 12 keeps the X11 plugin in

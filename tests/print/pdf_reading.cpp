@@ -1,7 +1,6 @@
 #include "tests/print/pdf_reading.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTransform>
 #include <QXmlStreamReader>
@@ -9,24 +8,11 @@
 #include <limits>
 
 #include "tests/print/pdf_handover.h"
+#include "tests/print/tool_run.h"
 
 namespace holelayout::testing {
 
 namespace {
-
-bool runTool(const QString& program, const QStringList& arguments, QByteArray& output,
-             QString& error) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        error = program + QStringLiteral(" failed: ") +
-                QString::fromLocal8Bit(process.readAllStandardError()) + process.errorString();
-        return false;
-    }
-    output = process.readAllStandardOutput();
-    return true;
-}
 
 QList<double> numbersIn(const QString& text) {
     static const QRegularExpression number(

@@ -1,0 +1,246 @@
+# Sourced by the scripts that work in Debian roots of their own
+# (tools/release-matrix.sh, tools/in-cross-root.sh): pristine minbase roots
+# made once with debootstrap and cached, fresh copies of them, roots
+# prepared for cross-building and cached by what they hold, and entering a
+# root in private mount and process namespaces with pivot_root. All of it
+# runs as root. The caller sets:
+#   cache    where the pristine and prepared roots and apt's downloads are
+#            kept (e.g. /var/cache/holelayout-release-matrix)
+#   release  the Debian code name (bookworm, trixie, forky)
+# Nothing here changes this machine's own dpkg architectures: a foreign
+# architecture is added inside a root only.
+
+# The Debian mirror that this machine's apt sources name, or Debian's own.
+debian_mirror() {
+    local uri
+    uri=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+        awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { print $i; break } }' |
+        grep -E '/debian/?$' | head -n 1 || true)
+    if [ -z "$uri" ]; then
+        uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
+            awk '$1 == "URIs:" { for (i = 2; i <= NF; i++) print $i }' |
+            grep -E '/debian/?$' | head -n 1 || true)
+    fi
+    echo "${uri:-http://deb.debian.org/debian}"
+}
+
+# Installs the named packages on this machine when missing (debootstrap,
+# the emulator).
+host_install() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "-- installing ${missing[*]} on this machine"
+    apt-get -o DPkg::Lock::Timeout=900 update -q
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q "${missing[@]}"
+}
+
+# The CPU name that qemu and the kernel's binfmt entries give an architecture.
+qemu_cpu() {
+    case "$1" in
+    arm64) echo aarch64 ;;
+    armhf | armel) echo arm ;;
+    ppc64el) echo ppc64le ;;
+    *) echo "$1" ;;
+    esac
+}
+
+# Makes this machine run programs of the given foreign architecture through
+# qemu's user-mode emulator: qemu-user-static registers itself with the
+# kernel's binfmt_misc (mounted first where nothing mounted it), with the
+# flag F, so that the emulator serves inside roots that do not hold it.
+enable_emulation() {
+    local arch=$1 cpu
+    cpu=$(qemu_cpu "$arch")
+    host_install qemu-user-static binfmt-support
+    if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+        mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+    fi
+    if [ ! -e "/proc/sys/fs/binfmt_misc/qemu-$cpu" ]; then
+        update-binfmts --enable "qemu-$cpu"
+    fi
+    if ! grep -qx enabled "/proc/sys/fs/binfmt_misc/qemu-$cpu" ||
+        ! grep -q '^flags: .*F' "/proc/sys/fs/binfmt_misc/qemu-$cpu"; then
+        echo "the kernel does not run $arch programs through qemu-$cpu-static with the flag F" >&2
+        return 1
+    fi
+}
+
+# Sets pristine to the cached pristine minbase root of the release, made
+# when missing; with an architecture other than this machine's (e.g.
+# arm64), a root of that architecture, made by debootstrap's first stage
+# here and its second stage inside the root under the emulator. (Not a
+# command substitution: errexit must stop a failing debootstrap before its
+# half-made root is marked complete.)
+find_pristine_root() {
+    local arch=${1:-$(dpkg --print-architecture)}
+    local foreign=false
+    [ "$arch" != "$(dpkg --print-architecture)" ] && foreign=true
+    pristine="$cache/$release"
+    $foreign && pristine="$cache/$release-$arch"
+    if [ -x "$pristine/bin/bash" ] && [ -e "$pristine/.complete" ]; then
+        return
+    fi
+    # One run makes it, another one waits for it (CI prepares roots side by
+    # side).
+    local lock
+    exec {lock}>"$pristine.lock"
+    flock "$lock"
+    if [ -x "$pristine/bin/bash" ] && [ -e "$pristine/.complete" ]; then
+        exec {lock}>&-
+        return
+    fi
+    host_install debootstrap
+    local mirror partial="$pristine.partial"
+    mirror=$(debian_mirror)
+    # A release newer than this machine's debootstrap is made as sid is.
+    local script=()
+    if [ ! -e "/usr/share/debootstrap/scripts/$release" ]; then
+        script=(/usr/share/debootstrap/scripts/sid)
+    fi
+    rm -rf "$partial"
+    if $foreign; then
+        enable_emulation "$arch"
+        echo "-- debootstrap --variant=minbase --arch $arch --foreign $release from $mirror${script:+ with $script}"
+        debootstrap --variant=minbase --arch "$arch" --foreign "$release" "$partial" "$mirror" "${script[@]}"
+        echo "-- debootstrap's second stage under the emulator"
+        chroot "$partial" /debootstrap/debootstrap --second-stage
+    else
+        echo "-- debootstrap --variant=minbase $release from $mirror${script:+ with $script}"
+        debootstrap --variant=minbase "$release" "$partial" "$mirror" "${script[@]}"
+    fi
+    touch "$partial/.complete"
+    rm -rf "$pristine"
+    mv "$partial" "$pristine"
+    exec {lock}>&-
+}
+
+# Makes a fresh copy of a root (by default the pristine root of the
+# release) at the given path, with this machine's name servers. The testing
+# release's apt accepts a Release file past its Valid-Until date (see
+# tools/release-matrix.sh).
+fresh_root() {
+    local copy=$1 from=${2:-$pristine}
+    cp -a "$from" "$copy"
+    cp /etc/resolv.conf "$copy/etc/resolv.conf"
+    if [ "$release" = forky ]; then
+        echo 'Acquire::Check-Valid-Until "false";' >"$copy/etc/apt/apt.conf.d/99accept-expired-release"
+    fi
+}
+
+# Runs a shell script inside the given root, in private mount and process
+# namespaces: the root becomes / by pivot_root, with its own /proc, the
+# machine's /dev and a fresh /run and /dev/shm. apt finds the packages that
+# earlier roots of the release downloaded: its cache folder is a folder of
+# the root's own that holds hard links to the shared cache's packages, and
+# what it downloads joins the shared cache when the script ends. (A folder
+# of its own, not the shared one itself: apt does not wait for the lock of
+# its cache folder, and roots of a release run side by side in CI.)
+# Options before the root:
+#   --bind DIR       DIR appears at the same path inside (made there if missing)
+#   --overlay LOWER  the root, an empty folder, becomes LOWER with every
+#                    change written to ROOT.changes instead, so that LOWER
+#                    (a cached root) stays as it was
+in_root_at() {
+    local binds=() lower=
+    while [ $# -gt 2 ]; do
+        case "$1" in
+        --bind) binds+=("$2"); shift 2 ;;
+        --overlay) lower=$2; shift 2 ;;
+        *) break ;;
+        esac
+    done
+    local root=$1 script=$2 status=0
+    local shared="$cache/$release-debs" debs
+    mkdir -p "$shared"
+    debs=$(mktemp -d "$cache/.$release-debs-XXXXXX")
+    chmod 0755 "$debs"
+    mkdir "$debs/partial"
+    find "$shared" -maxdepth 1 -name '*.deb' -type f -exec ln -t "$debs" {} +
+    if [ -n "$lower" ]; then
+        mkdir -p "$root" "$root.changes/upper" "$root.changes/work"
+    fi
+    unshare --mount --pid --fork --propagation private -- /bin/bash -euc '
+        root=$1 debs=$2 script=$3 lower=$4
+        shift 4
+        if [ -n "$lower" ]; then
+            mount -t overlay overlay \
+                -o "lowerdir=$lower,upperdir=$root.changes/upper,workdir=$root.changes/work" "$root"
+        else
+            mount --bind "$root" "$root"
+        fi
+        mount -t proc proc "$root/proc"
+        mount -t sysfs sysfs "$root/sys"
+        mount --rbind /dev "$root/dev"
+        mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+        mount -t tmpfs -o mode=0755 tmpfs "$root/run"
+        mount --bind "$debs" "$root/var/cache/apt/archives"
+        for dir in "$@"; do
+            mkdir -p "$root$dir"
+            mount --bind "$dir" "$root$dir"
+        done
+        cd "$root"
+        mkdir -p .old-root
+        pivot_root . .old-root
+        cd /
+        umount -l /.old-root
+        rmdir /.old-root
+        exec /usr/sbin/chroot / /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+            HOME=/root TERM=dumb /bin/bash -euc "$script"
+    ' in-root "$root" "$debs" "$script" "$lower" "${binds[@]}" || status=$?
+    find "$debs" -maxdepth 1 -name '*.deb' -type f -links 1 -exec mv -n -t "$shared" {} +
+    rm -rf "$debs"
+    return "$status"
+}
+
+# Sets cross_root to the cached root of the release prepared for
+# cross-building to the given architecture: a copy of the pristine root
+# with the architecture added to its dpkg and the packages installed, those
+# named NAME:ARCH of that architecture, the others of this machine's. It is
+# made when missing and kept under a name that holds a digest of the
+# release, the architecture, the package list, the pristine root it came
+# from and this recipe, so that a change of any of them makes a new one
+# rather than using a stale one; older ones of the release and architecture
+# are removed then. apt's lists are fetched anew whenever packages are
+# installed. A lock lets only one run make it at a time.
+find_cross_root() {
+    local arch=$1
+    shift
+    local packages
+    packages=$(printf '%s\n' "$@" | sort -u)
+    local pristine
+    find_pristine_root
+    local key
+    key=$(printf '%s\n' "$release" "$arch" "$packages" "$(stat -c %Y "$pristine/.complete")" \
+        "$(declare -f find_cross_root fresh_root)" | sha256sum | cut -c 1-16)
+    cross_root="$cache/$release-cross-$arch-$key"
+    local lock
+    exec {lock}>"$cache/.$release-cross-$arch.lock"
+    flock "$lock"
+    if [ -e "$cross_root/.complete" ]; then
+        exec {lock}>&-
+        return
+    fi
+    enable_emulation "$arch"
+    local partial="$cross_root.partial"
+    echo "-- preparing the $arch cross root of $release: $cross_root"
+    rm -rf "$partial"
+    fresh_root "$partial"
+    # The emulator goes in too, for CMake's CROSSCOMPILING_EMULATOR.
+    in_root_at "$partial" "
+        dpkg --add-architecture $arch
+        apt-get -o DPkg::Lock::Timeout=900 update -q
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
+            qemu-user-static $(echo $packages)"
+    printf '%s\n' "$packages" >"$partial/.packages"
+    touch "$partial/.complete"
+    local old
+    for old in "$cache/$release-cross-$arch"-*; do
+        [ "$old" = "$partial" ] || [ ! -d "$old" ] || rm -rf "$old"
+    done
+    mv "$partial" "$cross_root"
+    exec {lock}>&-
+}
