@@ -58,10 +58,13 @@ WINDOWS_RELEASE_PACKAGES=(
 # tools: those of the test and package lists that the program or its tests
 # link against or load come in the target's architecture (NAME:ARCH), the
 # Qt platform plugins as well for the tests under the emulator; the rest
-# in the build machine's. The sanitizer, fuzzer and benchmark builds are
-# not cross-built, so their packages are left out.
+# in the build machine's. The colour-scheme plugins (qt6ct, Qt's GTK 3
+# theme) are loaded by the program, so they come in the target's too. The
+# sanitizer, fuzzer and benchmark builds are not cross-built, so their
+# packages are left out.
 CROSS_TARGET_PACKAGES=(
     qt6-base-dev qt6-qpa-plugins libqt6svg6 libcups2-dev qt6-wayland libgtest-dev libgmock-dev
+    qt6ct qt6-gtk-platformtheme
 )
 CROSS_UNUSED_PACKAGES=(clang libclang-rt-dev libbenchmark-dev googletest)
 # On the build machine's side: the cross compiler (crossbuild-essential-ARCH),
