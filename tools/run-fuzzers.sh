@@ -29,16 +29,9 @@ for source in "$source_dir"/fuzz/fuzz_*.cpp; do
 done
 cmake --build "$build" --target "${targets[@]}"
 
-# Under qemu's user-mode emulator (HOLELAYOUT_EMULATED=qemu-user, which the
-# release matrix's roots of another architecture set) LeakSanitizer cannot
-# start its tracer thread, and every run would fail: there it is off, and
-# says so. A real machine of that architecture runs it.
-leaks=1
-if [ "${HOLELAYOUT_EMULATED:-}" = qemu-user ]; then
-    leaks=0
-    echo "== LeakSanitizer is off: under qemu-user it cannot start its tracer thread"
-fi
-export ASAN_OPTIONS="detect_leaks=$leaks:abort_on_error=0"
+# shellcheck source=leak-sanitizer.sh
+source "$source_dir/tools/leak-sanitizer.sh"
+export ASAN_OPTIONS="detect_leaks=$detect_leaks:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"        # what this run finds, kept between runs

@@ -16,17 +16,9 @@ mkdir -p "$1"
 build=$(cd "$1" && pwd)
 shift
 
-# Under qemu's user-mode emulator (HOLELAYOUT_EMULATED=qemu-user, which the
-# release matrix's roots of another architecture set) LeakSanitizer cannot
-# start its tracer thread, and every run would fail, GoogleTest's test
-# discovery during the build too: there it is off, and says so. A real
-# machine of that architecture runs it.
-leaks=1
-if [ "${HOLELAYOUT_EMULATED:-}" = qemu-user ]; then
-    leaks=0
-    echo "== LeakSanitizer is off: under qemu-user it cannot start its tracer thread"
-fi
-export ASAN_OPTIONS="detect_leaks=$leaks:strict_string_checks=1:detect_stack_use_after_return=1"
+# shellcheck source=leak-sanitizer.sh
+source "$source_dir/tools/leak-sanitizer.sh"
+export ASAN_OPTIONS="detect_leaks=$detect_leaks:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 cmake -S "$source_dir" -B "$build" -G Ninja \
