@@ -108,8 +108,15 @@ class WaylandDisplay:
                      "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"):
             env.pop(name, None)
         env.update(self.x.env())
+        home = os.path.join(self.folder, "compositor-home")
         env.update({
             "XDG_RUNTIME_DIR": self.runtime,
+            # What mutter keeps of a session (Debian 13's writes
+            # session.gvdb) goes into the scratch folder, not the home.
+            "XDG_DATA_HOME": os.path.join(home, "data"),
+            "XDG_STATE_HOME": os.path.join(home, "state"),
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "XDG_CACHE_HOME": os.path.join(home, "cache"),
             # mutter's settings in memory: nothing written under the home.
             "GSETTINGS_BACKEND": "memory",
             "NO_AT_BRIDGE": "1",
