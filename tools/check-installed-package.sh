@@ -24,8 +24,10 @@ echo "-- apt-get install $deb"
 apt-get update -q
 apt-get install -y -q "$deb"
 echo "-- the tools that check it, none of them a build tool"
+# (screenshots of Run1's dots with xwd and ImageMagick, the printed PDF
+# read with poppler's tools)
 apt-get install -y -q desktop-file-utils appstream xvfb xauth xdotool dbus dbus-x11 \
-    at-spi2-core python3-pyatspi
+    at-spi2-core python3-pyatspi x11-apps imagemagick poppler-utils
 for tool in cc c++ gcc g++ cmake ninja make; do
     if command -v "$tool" >/dev/null; then
         echo "this root has the build tool $tool: it must not" >&2
