@@ -26,7 +26,6 @@ inner run starts the program once per test case and kills it after each case.
 """
 
 import argparse
-import glob
 import os
 import shutil
 import signal
@@ -114,8 +113,7 @@ def outer_main(args):
             skip("no Wayland compositor is installed (Debian package mutter or weston)")
         if args.compositor and shutil.which(args.compositor) is None:
             skip("%s is not installed" % args.compositor)
-        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*.so"):
-            skip("Qt's Wayland platform plugin is not installed (Debian package qt6-wayland)")
+        test_session.skip_without_qt_wayland()
 
     scratch = tempfile.mkdtemp(prefix="holelayout-e2e-")
     env = dict(os.environ)

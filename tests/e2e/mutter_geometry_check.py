@@ -17,7 +17,6 @@ plugin, or mutter cannot start here); else failed.
 """
 
 import argparse
-import glob
 import os
 import re
 import shutil
@@ -59,8 +58,7 @@ def main():
                           ("xdotool", "xdotool"), ("dbus-daemon", "dbus")):
         if shutil.which(tool) is None:
             skip("%s is not installed (Debian package %s)" % (tool, package))
-    if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*.so"):
-        skip("Qt's Wayland platform plugin is not installed (Debian package qt6-wayland)")
+    test_session.skip_without_qt_wayland()
 
     from virtual_display import DisplayError
     from wayland_display import WaylandDisplay

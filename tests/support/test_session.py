@@ -1,10 +1,12 @@
 """What every test that runs the real program on a private display shares:
-reporting a skip, the check for pyatspi, a scratch home with the session's
-variables, a private session bus whose socket stays in the scratch folder,
-the outer run's signals, and ending a process or a whole process group.
+reporting a skip, the checks for pyatspi and Qt's Wayland plugin, a scratch
+home with the session's variables, a private session bus whose socket stays
+in the scratch folder, the outer run's signals, the inner run's guards, and
+ending a process or a whole process group.
 """
 
 import ctypes
+import glob
 import os
 import signal
 import subprocess
@@ -28,6 +30,11 @@ DESKTOP_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
 def skip(reason):
     print("SKIP: " + reason, flush=True)
     sys.exit(SKIP)
+
+
+def skip_without_qt_wayland():
+    if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*.so"):
+        skip("Qt's Wayland platform plugin is not installed (Debian package qt6-wayland)")
 
 
 def pyatspi_missing():

@@ -171,16 +171,23 @@ def main():
     parser.add_argument("--screen", default=SCREEN, help="WIDTHxHEIGHTxDEPTH (%(default)s)")
     parser.add_argument("--folder", help="for the authority file and the server's log "
                         "(default: a scratch folder, removed afterwards)")
-    parser.add_argument("command", nargs=argparse.REMAINDER)
-    args = parser.parse_args()
-    command = args.command[1:] if args.command[:1] == ["--"] else args.command
-    if not command:
-        parser.error("no command given")
+    args, command = parse_command_line(parser)
     if shutil.which("Xvfb") is None or shutil.which("xauth") is None:
         print("Xvfb and xauth are needed (Debian packages xvfb and xauth)", file=sys.stderr)
         return 2
     return run_on_display(lambda folder: VirtualDisplay(folder, args.screen), command,
                           args.folder, "virtual-display-")
+
+
+def parse_command_line(parser):
+    """Parses the options of parser and then the command to run: returns
+    both, the command without a leading "--"."""
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    if not command:
+        parser.error("no command given")
+    return args, command
 
 
 def run_on_display(make_display, command, folder=None, prefix="display-"):

@@ -39,8 +39,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "windows"))
 
 import screen_picture  # noqa: E402
 import test_session  # noqa: E402
-from virtual_display import (DisplayError, VirtualDisplay, run_on_display,  # noqa: E402
-                             terminate_with_parent)
+from virtual_display import (DisplayError, VirtualDisplay, parse_command_line,  # noqa: E402
+                             run_on_display, terminate_with_parent)
 
 START_LIMIT_S = 30
 STOP_LIMIT_S = 10
@@ -249,13 +249,10 @@ def main():
     parser.add_argument("--compositor", choices=COMPOSITORS)
     parser.add_argument("--folder", help="for the servers' files and logs "
                         "(default: a scratch folder, removed afterwards)")
-    parser.add_argument("command", nargs=argparse.REMAINDER)
-    args = parser.parse_args()
-    command = args.command[1:] if args.command[:1] == ["--"] else args.command
-    if not command:
-        parser.error("no command given")
+    args, command = parse_command_line(parser)
     return run_on_display(lambda folder: WaylandDisplay(folder, args.compositor), command,
                           args.folder, "wayland-display-")
+
 
 if __name__ == "__main__":
     sys.exit(main())
