@@ -116,12 +116,9 @@ def outer_main(args):
         test_session.skip_without_qt_wayland()
 
     scratch = tempfile.mkdtemp(prefix="holelayout-e2e-")
-    env = dict(os.environ)
     # Nothing of the caller's desktop may leak in: a display, a bus, a
     # platform plugin chosen for offscreen tests, a decimal comma.
-    for name in test_session.DESKTOP_VARIABLES:
-        env.pop(name, None)
-    env.update(test_session.private_home_env(scratch))
+    env = test_session.private_session_env(scratch)
     env.update({
         "QT_QPA_PLATFORM": "xcb",
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",

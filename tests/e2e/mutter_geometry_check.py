@@ -64,10 +64,7 @@ def main():
     from wayland_display import WaylandDisplay
 
     scratch = tempfile.mkdtemp(prefix="holelayout-mutter-")
-    env = dict(os.environ)
-    for name in test_session.DESKTOP_VARIABLES:
-        env.pop(name, None)
-    env.update(test_session.private_home_env(scratch))
+    env = test_session.private_session_env(scratch)
     display = WaylandDisplay(scratch, "mutter", base_env=env)
     problems = []
     try:

@@ -70,6 +70,14 @@ def private_home_env(scratch):
     }
 
 
+def private_session_env(scratch):
+    """This process's environment without DESKTOP_VARIABLES, pointed at a
+    private home in scratch (private_home_env)."""
+    env = {name: value for name, value in os.environ.items() if name not in DESKTOP_VARIABLES}
+    env.update(private_home_env(scratch))
+    return env
+
+
 def write_bus_config(folder):
     """A session bus's settings: the usual ones, but its socket in folder
     rather than in /tmp, so that nothing is left there even if the bus is
