@@ -27,7 +27,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 from pathlib import Path
 
 # The shared helpers; the source tree gets no byte-code folder from them.
@@ -36,7 +35,9 @@ HERE = Path(__file__).resolve()
 sys.path.insert(0, str(HERE.parents[1] / "support"))
 sys.path.insert(0, str(HERE.parents[1] / "windows"))
 
-SKIP = 77
+from test_session import SKIP, skip  # noqa: E402
+import test_session  # noqa: E402
+
 OUTER_LIMIT_S = 100
 INNER_LIMIT_S = 90
 WAIT_S = 15
@@ -57,11 +58,6 @@ VISIBLE_DOT = 3.0
 HIGH_CONTRAST = ("#ffffffff, #ff000000, #ffffffff, #ffc0c0c0, #ff808080, #ffa0a0a0, #ffffffff, "
                  "#ffffffff, #ffffffff, #ff000000, #ff000000, #ff000000, #ffffff00, #ff000000, "
                  "#ff00ffff, #ffff00ff, #ff202020, #ff000000, #ff000000, #ffffffff, #ffc0c0c0")
-
-
-def skip(reason):
-    print("SKIP: " + reason, flush=True)
-    sys.exit(SKIP)
 
 
 # ---------------------------------------------------------------------------
@@ -421,16 +417,6 @@ def missing_tools(kind):
     return [tool for tool in tools if shutil.which(tool) is None]
 
 
-def have_pyatspi():
-    try:
-        import gi
-        gi.require_version("Atspi", "2.0")
-        import pyatspi  # noqa: F401
-    except (ImportError, ValueError) as error:
-        return str(error)
-    return None
-
-
 # ---------------------------------------------------------------------------
 # Outer run: scratch home, display and bus.
 # ---------------------------------------------------------------------------
@@ -439,7 +425,7 @@ def outer_main(args):
     missing = missing_tools(args.display)
     if missing:
         skip("missing tools for a %s display: %s" % (args.display, ", ".join(missing)))
-    why = have_pyatspi()
+    why = test_session.pyatspi_missing()
     if why is not None:
         skip("pyatspi is not importable by %s (Debian package python3-pyatspi): %s"
              % (sys.executable, why))
@@ -454,26 +440,14 @@ def outer_main(args):
                  % error)
 
     scratch = tempfile.mkdtemp(prefix="holelayout-colours-")
-    home = os.path.join(scratch, "home")
-    runtime = os.path.join(scratch, "runtime")
-    for folder in (home, runtime):
-        os.makedirs(folder)
-    os.chmod(runtime, 0o700)
     env = dict(os.environ)
     # Nothing of the caller's desktop may leak in.
     for name in list(env):
         if name.startswith(("QT_", "GTK_", "XDG_", "DBUS_", "AT_SPI", "WAYLAND_")) or name in (
                 "DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "LANGUAGE", "GDK_BACKEND"):
             env.pop(name)
+    env.update(test_session.private_home_env(scratch))
     env.update({
-        "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-        "XDG_RUNTIME_DIR": runtime,
-        "TMPDIR": scratch,
-        "LC_ALL": "C.UTF-8",
-        "LANG": "C.UTF-8",
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         "QT_ACCESSIBILITY": "1",
         # GTK's settings come from GTK_THEME alone, not from a settings service.
@@ -487,20 +461,15 @@ def outer_main(args):
     display = make_display(args.display, scratch)
     service = None
     group = None
-
-    def on_signal(number, _frame):
-        raise SystemExit(128 + number)
-
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, on_signal)
+    test_session.leave_on_signals()
     code = 1
     try:
         display.start()
         env.update(display.env())
         env.setdefault("QT_QPA_PLATFORM", args.display.replace("x11", "xcb"))
         service = ScreenshotService(display, os.path.join(scratch, "screenshots.socket"))
-        command = ["dbus-run-session", "--config-file=" + write_bus_config(scratch), "--",
-                   sys.executable, str(HERE), "--inner", "--display", args.display,
+        bus_config = test_session.write_bus_config(scratch)
+        command = ["dbus-run-session", "--config-file=" + bus_config, "--", sys.executable, str(HERE), "--inner", "--display", args.display,
                    "--scratch", scratch, "--outer-pid", str(os.getpid())]
         if args.pictures:
             command += ["--pictures", os.path.abspath(args.pictures)]
@@ -514,10 +483,11 @@ def outer_main(args):
     except Exception as error:  # the display did not start
         print("FAIL: %s" % error, flush=True)
     finally:
-        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            signal.signal(number, signal.SIG_IGN)
+        test_session.ignore_signals()
         if group is not None:
-            end_group(group)
+            # The bus, the inner run and the program: the display is not in
+            # the group.
+            test_session.end_group(group)
         if service is not None:
             service.close()
         display.stop()
@@ -526,55 +496,6 @@ def outer_main(args):
     else:
         print("kept the scratch folder for inspection: " + scratch, flush=True)
     return code
-
-
-def write_bus_config(scratch):
-    """The session bus's settings: the usual ones, but its socket in the
-    scratch folder rather than in /tmp, so that nothing is left there even
-    if the bus is killed."""
-    path = os.path.join(scratch, "session-bus.conf")
-    with open(path, "w") as config:
-        config.write(
-            '<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"\n'
-            ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n'
-            "<busconfig>\n"
-            "  <type>session</type>\n"
-            "  <keep_umask/>\n"
-            "  <listen>unix:dir=%s</listen>\n"
-            "  <auth>EXTERNAL</auth>\n"
-            "  <standard_session_servicedirs/>\n"
-            '  <policy context="default">\n'
-            '    <allow send_destination="*" eavesdrop="true"/>\n'
-            '    <allow eavesdrop="true"/>\n'
-            '    <allow own="*"/>\n'
-            "  </policy>\n"
-            "</busconfig>\n" % scratch)
-    return path
-
-
-def end_group(group, limit=5):
-    """Ends the bus, the inner run and the program: they all live in the
-    group, the display does not. Each gets the time to clean up after
-    itself before whatever is left is killed."""
-    try:
-        os.killpg(group.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    try:
-        group.wait(timeout=limit)
-    except subprocess.TimeoutExpired:
-        pass
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        try:
-            os.killpg(group.pid, 0)
-        except ProcessLookupError:
-            return
-        time.sleep(0.05)
-    try:
-        os.killpg(group.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
 
 
 # ---------------------------------------------------------------------------
@@ -596,19 +517,10 @@ def inner_main(args):
         box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         return box.x, box.y, box.width, box.height
 
-    def set_parent_death_signal():
-        # The program must not outlive this test runner, however it ends.
-        import ctypes
-        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)
-
+    # The program must not outlive this test runner, however it ends.
+    set_parent_death_signal = test_session.with_parent_death_signal(signal.SIGKILL)
+    # The program of the case that runs, for the ways out that skip cleanups.
     running = []
-
-    def abandon(reason, code):
-        print("\nABORT: " + reason, flush=True)
-        for process in running:
-            if process.poll() is None:
-                process.kill()
-        os._exit(code)
 
     scratch = args.scratch
     service_path = os.path.join(scratch, "screenshots.socket")
@@ -770,21 +682,8 @@ def inner_main(args):
             self.assertEqual(len(found), 1, "menu bar items named %r" % caption)
             return found[0]
 
-    signal.signal(signal.SIGALRM, lambda n, f: abandon(
-        "the cases did not end within %d s" % INNER_LIMIT_S, 1))
-    signal.alarm(INNER_LIMIT_S)
-    signal.signal(signal.SIGTERM, lambda n, f: abandon("ended by SIGTERM", 128 + n))
-    signal.signal(signal.SIGINT, lambda n, f: abandon("ended by SIGINT", 128 + n))
-
-    def watch_outer_run():
-        while True:
-            time.sleep(0.5)
-            try:
-                os.kill(args.outer_pid, 0)
-            except ProcessLookupError:
-                abandon("the outer run has gone", 1)
-
-    threading.Thread(target=watch_outer_run, daemon=True).start()
+    # Every way out of this run kills the program first.
+    test_session.guard_inner_run(INNER_LIMIT_S, args.outer_pid, running)
 
     suite = unittest.TestSuite()
     for scheme in all_schemes():

@@ -26,15 +26,12 @@ inner run starts the program once per test case and kills it after each case.
 """
 
 import argparse
-import glob
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 from pathlib import Path
 
 # The accessibility helpers live in tests/support; the source tree gets no
@@ -42,7 +39,9 @@ from pathlib import Path
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 
-SKIP = 77
+from test_session import skip  # noqa: E402
+import test_session  # noqa: E402
+
 # The inner run hands this on to the program as WAYLAND_DISPLAY.
 PROGRAM_WAYLAND_DISPLAY = "HOLELAYOUT_E2E_WAYLAND_DISPLAY"
 
@@ -91,25 +90,10 @@ def ring_layout_holes(tiers, stnum, addnum, ctr):
 # Outer run: checks, scratch home, display and bus.
 # ---------------------------------------------------------------------------
 
-def skip(reason):
-    print("SKIP: " + reason, flush=True)
-    sys.exit(SKIP)
-
-
-def have_pyatspi():
-    try:
-        import gi
-        gi.require_version("Atspi", "2.0")
-        import pyatspi  # noqa: F401
-    except (ImportError, ValueError) as error:
-        return str(error)
-    return None
-
-
 def outer_main(args):
     if shutil.which("Xvfb") is None:
         skip("Xvfb is not installed (Debian package xvfb)")
-    missing = have_pyatspi()
+    missing = test_session.pyatspi_missing()
     if missing is not None:
         skip("pyatspi is not importable by %s (Debian package python3-pyatspi): %s"
              % (sys.executable, missing))
@@ -129,34 +113,13 @@ def outer_main(args):
             skip("no Wayland compositor is installed (Debian package mutter or weston)")
         if args.compositor and shutil.which(args.compositor) is None:
             skip("%s is not installed" % args.compositor)
-        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*.so"):
-            skip("Qt's Wayland platform plugin is not installed (Debian package qt6-wayland)")
+        test_session.skip_without_qt_wayland()
 
     scratch = tempfile.mkdtemp(prefix="holelayout-e2e-")
-    home = os.path.join(scratch, "home")
-    runtime = os.path.join(scratch, "runtime")
-    for folder in (home, runtime, os.path.join(home, ".config"),
-                   os.path.join(home, ".cache"), os.path.join(home, ".local", "share")):
-        os.makedirs(folder, exist_ok=True)
-    os.chmod(runtime, 0o700)
-
-    env = dict(os.environ)
     # Nothing of the caller's desktop may leak in: a display, a bus, a
     # platform plugin chosen for offscreen tests, a decimal comma.
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
-                 "AT_SPI_BUS_ADDRESS", "XAUTHORITY", "QT_QPA_PLATFORM",
-                 "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "SESSION_MANAGER",
-                 "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "LANGUAGE"):
-        env.pop(name, None)
+    env = test_session.private_session_env(scratch)
     env.update({
-        "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-        "XDG_RUNTIME_DIR": runtime,
-        "TMPDIR": scratch,
-        "LC_ALL": "C.UTF-8",
-        "LANG": "C.UTF-8",
         "QT_QPA_PLATFORM": "xcb",
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         "QT_ACCESSIBILITY": "1",
@@ -171,12 +134,7 @@ def outer_main(args):
     else:
         display = VirtualDisplay(scratch)
     group = None
-
-    def on_signal(number, _frame):
-        raise SystemExit(128 + number)
-
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, on_signal)
+    test_session.leave_on_signals()
     code = 1
     try:
         try:
@@ -195,8 +153,9 @@ def outer_main(args):
         if "WAYLAND_DISPLAY" in client:
             client[PROGRAM_WAYLAND_DISPLAY] = client.pop("WAYLAND_DISPLAY")
         env.update(client)
+        bus_config = test_session.write_bus_config(scratch)
         command = [
-            "dbus-run-session", "--",
+            "dbus-run-session", "--config-file=" + bus_config, "--",
             sys.executable, os.path.abspath(__file__), "--inner", "--backend", args.backend,
             "--scratch", scratch, "--outer-pid", str(os.getpid()),
         ] + (["--pictures", os.path.abspath(args.pictures)] if args.pictures else []) + [
@@ -210,34 +169,17 @@ def outer_main(args):
     except SystemExit as leaving:
         code = leaving.code
     finally:
-        # A second signal must not cut the clean-up short.
-        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            signal.signal(number, signal.SIG_IGN)
+        test_session.ignore_signals()
         if group is not None:
-            end_group(group)
+            # The bus, the inner run and the program: the display is not in
+            # the group.
+            test_session.end_group(group)
         display.stop()
     if code == 0:
         shutil.rmtree(scratch, ignore_errors=True)
     else:
         print("kept the scratch folder for inspection: " + scratch, flush=True)
     return code
-
-
-def end_group(group):
-    """Ends the bus, the inner run and the program: they all live in the
-    group, the display does not."""
-    try:
-        os.killpg(group.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    try:
-        group.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        pass
-    try:
-        os.killpg(group.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
 
 
 # ---------------------------------------------------------------------------
@@ -333,25 +275,10 @@ def inner_main(args):
             subprocess.run(["import", "-window", "root", path],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
 
-    def set_parent_death_signal():
-        # The program must not outlive this test runner, however it ends.
-        try:
-            import ctypes
-            libc = ctypes.CDLL(None, use_errno=True)
-            pr_set_pdeathsig = 1
-            libc.prctl(pr_set_pdeathsig, signal.SIGKILL)
-        except (OSError, AttributeError):
-            pass
-
+    # The program must not outlive this test runner, however it ends.
+    set_parent_death_signal = test_session.with_parent_death_signal(signal.SIGKILL)
     # The program of the case that runs, for the ways out that skip cleanups.
     running = []
-
-    def abandon(reason, code):
-        print("\nABORT: " + reason, flush=True)
-        for process in running:
-            if process.poll() is None:
-                process.kill()
-        os._exit(code)
 
     program_env = dict(os.environ)
     if PROGRAM_WAYLAND_DISPLAY in program_env:
@@ -787,24 +714,8 @@ def inner_main(args):
             self.assertEqual(self.value_text("Typ. Spacing"), RUN1_DEFAULT_SPACING)
             self.assertFalse(self.boxes())
 
-    # Every way out of this run kills the program first. A case that runs
-    # over the limit, a SIGTERM from the outer run and the outer run's death
-    # (CTest kills it at its timeout) all end the whole run at once.
-    signal.signal(signal.SIGALRM, lambda n, f: abandon(
-        "the cases did not end within %d s" % INNER_LIMIT_S, 1))
-    signal.alarm(INNER_LIMIT_S)
-    signal.signal(signal.SIGTERM, lambda n, f: abandon("ended by SIGTERM", 128 + n))
-    signal.signal(signal.SIGINT, lambda n, f: abandon("ended by SIGINT", 128 + n))
-
-    def watch_outer_run():
-        while True:
-            time.sleep(0.5)
-            try:
-                os.kill(args.outer_pid, 0)
-            except ProcessLookupError:
-                abandon("the outer run has gone", 1)
-
-    threading.Thread(target=watch_outer_run, daemon=True).start()
+    # Every way out of this run kills the program first.
+    test_session.guard_inner_run(INNER_LIMIT_S, args.outer_pid, running)
 
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(ProgramCase)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)

@@ -17,7 +17,6 @@ plugin, or mutter cannot start here); else failed.
 """
 
 import argparse
-import glob
 import os
 import re
 import shutil
@@ -30,7 +29,9 @@ from pathlib import Path
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 
-SKIP = 77
+from test_session import skip  # noqa: E402
+import test_session  # noqa: E402
+
 WARNING = "Invalid window geometry"
 # Waiting for a start's first frame; then how long it may still resize.
 FIRST_FRAME_S = 30
@@ -38,11 +39,6 @@ SETTLE_S = 1.5
 # The client's first frame: a buffer attached to a surface (libwayland's
 # debug log names objects wl_surface@3 up to 1.22, wl_surface#3 from 1.23).
 ATTACH = re.compile(rb"wl_surface[@#]\d+\.attach\(wl_buffer[@#]\d+")
-
-
-def skip(reason):
-    print("SKIP: " + reason, flush=True)
-    sys.exit(SKIP)
 
 
 def first_frame_shown(log_path):
@@ -62,34 +58,13 @@ def main():
                           ("xdotool", "xdotool"), ("dbus-daemon", "dbus")):
         if shutil.which(tool) is None:
             skip("%s is not installed (Debian package %s)" % (tool, package))
-    if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*.so"):
-        skip("Qt's Wayland platform plugin is not installed (Debian package qt6-wayland)")
+    test_session.skip_without_qt_wayland()
 
     from virtual_display import DisplayError
     from wayland_display import WaylandDisplay
 
     scratch = tempfile.mkdtemp(prefix="holelayout-mutter-")
-    home = os.path.join(scratch, "home")
-    runtime = os.path.join(scratch, "runtime")
-    for folder in (home, runtime, os.path.join(home, ".config"), os.path.join(home, ".cache"),
-                   os.path.join(home, ".local", "share")):
-        os.makedirs(folder, exist_ok=True)
-    os.chmod(runtime, 0o700)
-    env = dict(os.environ)
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-                 "XAUTHORITY", "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
-                 "SESSION_MANAGER", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "LANGUAGE"):
-        env.pop(name, None)
-    env.update({
-        "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-        "XDG_RUNTIME_DIR": runtime,
-        "TMPDIR": scratch,
-        "LC_ALL": "C.UTF-8",
-        "LANG": "C.UTF-8",
-    })
+    env = test_session.private_session_env(scratch)
     display = WaylandDisplay(scratch, "mutter", base_env=env)
     problems = []
     try:
@@ -120,12 +95,7 @@ def main():
                     time.sleep(SETTLE_S)
                 running = program.poll() is None
             finally:
-                program.terminate()
-                try:
-                    program.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    program.kill()
-                    program.wait()
+                test_session.end_process(program, 5)
             warnings = display.log_text().count(WARNING) - before
             print("start %d: %s, %s, %d geometry warnings"
                   % (start, "first frame shown" if shown else "NO FRAME",

@@ -21,7 +21,6 @@ As a command it runs another command on a fresh display, as xvfb-run does:
 """
 
 import argparse
-import ctypes
 import os
 import secrets
 import select
@@ -36,6 +35,9 @@ from pathlib import Path
 
 # Pictures are read by tests/windows/screen_picture.py.
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "windows"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+import test_session  # noqa: E402
 
 START_LIMIT_S = 30
 STOP_LIMIT_S = 10
@@ -46,11 +48,9 @@ class DisplayError(RuntimeError):
     pass
 
 
-def _terminate_with_parent():
-    # Runs in the child before exec: SIGTERM (which the server cleans up
-    # after) once the process that started it is gone, however it ended.
-    pr_set_pdeathsig = 1
-    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
+# Runs in a server before exec: SIGTERM (which the server cleans up after)
+# once the process that started it is gone, however it ended.
+terminate_with_parent = test_session.with_parent_death_signal(signal.SIGTERM)
 
 
 class VirtualDisplay:
@@ -92,7 +92,7 @@ class VirtualDisplay:
                  "-auth", self.authority, "-screen", "0", self.screen],
                 stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                 pass_fds=(ready_write,), start_new_session=True,
-                preexec_fn=_terminate_with_parent)
+                preexec_fn=terminate_with_parent)
         os.close(ready_write)
         try:
             self.number = self._read_number(ready_read, timeout)
@@ -125,13 +125,7 @@ class VirtualDisplay:
         only when it could not (killed, or hanging on the way out)."""
         if self.process is None:
             return
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=STOP_LIMIT_S)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        test_session.end_process(self.process, STOP_LIMIT_S)
         if self.number is not None:
             self._remove_files_left()
 
@@ -177,24 +171,36 @@ def main():
     parser.add_argument("--screen", default=SCREEN, help="WIDTHxHEIGHTxDEPTH (%(default)s)")
     parser.add_argument("--folder", help="for the authority file and the server's log "
                         "(default: a scratch folder, removed afterwards)")
+    args, command = parse_command_line(parser)
+    if shutil.which("Xvfb") is None or shutil.which("xauth") is None:
+        print("Xvfb and xauth are needed (Debian packages xvfb and xauth)", file=sys.stderr)
+        return 2
+    return run_on_display(lambda folder: VirtualDisplay(folder, args.screen), command,
+                          args.folder, "virtual-display-")
+
+
+def parse_command_line(parser):
+    """Parses the options of parser and then the command to run: returns
+    both, the command without a leading "--"."""
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     if not command:
         parser.error("no command given")
-    if shutil.which("Xvfb") is None or shutil.which("xauth") is None:
-        print("Xvfb and xauth are needed (Debian packages xvfb and xauth)", file=sys.stderr)
-        return 2
-    scratch = None if args.folder else tempfile.mkdtemp(prefix="virtual-display-")
-    display = VirtualDisplay(args.folder or scratch, args.screen)
+    return args, command
 
-    def on_signal(number, _frame):
-        raise SystemExit(128 + number)
 
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, on_signal)
+def run_on_display(make_display, command, folder=None, prefix="display-"):
+    """Runs command as a client of make_display(folder), started here and
+    stopped afterwards, and returns its exit code (1 when the display does
+    not start). Without a folder, a scratch folder of the prefix holds the
+    servers' files and is removed at the end."""
+    scratch = None if folder else tempfile.mkdtemp(prefix=prefix)
+    test_session.leave_on_signals()
+    display = None
     child = None
     try:
+        display = make_display(folder or scratch)
         display.start()
         child = subprocess.Popen(command, env=dict(os.environ, **display.env()))
         return child.wait()
@@ -202,16 +208,11 @@ def main():
         print(error, file=sys.stderr)
         return 1
     finally:
-        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            signal.signal(number, signal.SIG_IGN)
-        if child is not None and child.poll() is None:
-            child.terminate()
-            try:
-                child.wait(timeout=STOP_LIMIT_S)
-            except subprocess.TimeoutExpired:
-                child.kill()
-                child.wait()
-        display.stop()
+        test_session.ignore_signals()
+        if child is not None:
+            test_session.end_process(child, STOP_LIMIT_S)
+        if display is not None:
+            display.stop()
         if scratch is not None:
             shutil.rmtree(scratch, ignore_errors=True)
 

@@ -26,13 +26,10 @@ runs a command as a client of a fresh compositor.
 """
 
 import argparse
-import ctypes
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
@@ -41,7 +38,9 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "windows"))
 
 import screen_picture  # noqa: E402
-from virtual_display import DisplayError, VirtualDisplay  # noqa: E402
+import test_session  # noqa: E402
+from virtual_display import (DisplayError, VirtualDisplay, parse_command_line,  # noqa: E402
+                             run_on_display, terminate_with_parent)
 
 START_LIMIT_S = 30
 STOP_LIMIT_S = 10
@@ -49,11 +48,6 @@ WIDTH, HEIGHT = 1280, 1024
 SOCKET = "wayland-holelayout"
 # The compositors tried, in this order, when none is named.
 COMPOSITORS = ("mutter", "weston")
-
-
-def _terminate_with_parent():
-    pr_set_pdeathsig = 1
-    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
 
 
 def available_compositors():
@@ -139,14 +133,16 @@ class WaylandDisplay:
         raise DisplayError("unknown compositor %r" % self.compositor)
 
     def _start_bus(self, env):
-        # A session bus of the compositor's own, ended with it.
+        # A session bus of the compositor's own, ended with it; its socket
+        # in the compositor's runtime folder, so that none is left in /tmp.
+        config = test_session.write_bus_config(self.runtime)
         ready_read, ready_write = os.pipe()
         self.bus = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+            ["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
              "--print-address=%d" % ready_write],
             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, pass_fds=(ready_write,), start_new_session=True,
-            preexec_fn=_terminate_with_parent)
+            preexec_fn=terminate_with_parent)
         os.close(ready_write)
         try:
             address = b""
@@ -177,7 +173,7 @@ class WaylandDisplay:
                 self.process = subprocess.Popen(
                     self._command(), env=env, cwd=self.folder, stdin=subprocess.DEVNULL,
                     stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
-                    preexec_fn=_terminate_with_parent)
+                    preexec_fn=terminate_with_parent)
             self._wait_ready(timeout)
             # The pointer in a corner of the compositor's window: the X
             # keyboard focus follows it there, and it rests away from where
@@ -238,14 +234,8 @@ class WaylandDisplay:
         """Ends the compositor, its bus and the X server, and removes the
         compositor's runtime folder."""
         for process in (self.process, self.bus):
-            if process is None or process.poll() is not None:
-                continue
-            process.terminate()
-            try:
-                process.wait(timeout=STOP_LIMIT_S)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+            if process is not None:
+                test_session.end_process(process, STOP_LIMIT_S)
         self.x.stop()
         shutil.rmtree(self.runtime, ignore_errors=True)
 
@@ -266,42 +256,9 @@ def main():
     parser.add_argument("--compositor", choices=COMPOSITORS)
     parser.add_argument("--folder", help="for the servers' files and logs "
                         "(default: a scratch folder, removed afterwards)")
-    parser.add_argument("command", nargs=argparse.REMAINDER)
-    args = parser.parse_args()
-    command = args.command[1:] if args.command[:1] == ["--"] else args.command
-    if not command:
-        parser.error("no command given")
-    scratch = None if args.folder else tempfile.mkdtemp(prefix="wayland-display-")
-    child = None
-
-    def on_signal(number, _frame):
-        raise SystemExit(128 + number)
-
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, on_signal)
-    display = None
-    try:
-        display = WaylandDisplay(args.folder or scratch, args.compositor)
-        display.start()
-        child = subprocess.Popen(command, env=dict(os.environ, **display.env()))
-        return child.wait()
-    except DisplayError as error:
-        print(error, file=sys.stderr)
-        return 1
-    finally:
-        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            signal.signal(number, signal.SIG_IGN)
-        if child is not None and child.poll() is None:
-            child.terminate()
-            try:
-                child.wait(timeout=STOP_LIMIT_S)
-            except subprocess.TimeoutExpired:
-                child.kill()
-                child.wait()
-        if display is not None:
-            display.stop()
-        if scratch is not None:
-            shutil.rmtree(scratch, ignore_errors=True)
+    args, command = parse_command_line(parser)
+    return run_on_display(lambda folder: WaylandDisplay(folder, args.compositor), command,
+                          args.folder, "wayland-display-")
 
 
 if __name__ == "__main__":
