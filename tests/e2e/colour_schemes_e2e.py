@@ -126,6 +126,7 @@ def dots_on(picture, area):
     """The dots in an area of one ground colour that holds nothing else: the
     8-connected groups of pixels of another colour, counted by the colour
     most of their pixels have."""
+    from screen_picture import connected_groups
     left, top, width, height = area
     counts = {}
     for y in range(top, top + height):
@@ -140,22 +141,10 @@ def dots_on(picture, area):
         for x in range(left, left + width):
             if row[3 * x:3 * x + 3] != ground:
                 others.add((x, y))
-    dots, seen = {}, set()
-    for start in sorted(others):
-        if start in seen:
-            continue
-        seen.add(start)
-        group, todo = [], [start]
-        while todo:
-            x, y = todo.pop()
-            group.append(picture.pixel(x, y))
-            for dx in (-1, 0, 1):
-                for dy in (-1, 0, 1):
-                    near = (x + dx, y + dy)
-                    if near in others and near not in seen:
-                        seen.add(near)
-                        todo.append(near)
-        colour = max(set(group), key=group.count)
+    dots = {}
+    for group in connected_groups(others):
+        colours = [picture.pixel(x, y) for x, y in group]
+        colour = max(set(colours), key=colours.count)
         dots[colour] = dots.get(colour, 0) + 1
     return dots
 

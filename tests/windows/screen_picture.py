@@ -129,6 +129,28 @@ def drawing_area(picture):
     return left, top, right - left, bottom - top
 
 
+def connected_groups(pixels):
+    """The 8-connected groups of a set of (x, y) pixels, each a list of its
+    pixels, in the order of their first pixel top to bottom."""
+    groups, seen = [], set()
+    for start in sorted(pixels, key=lambda p: (p[1], p[0])):
+        if start in seen:
+            continue
+        group, todo = [], [start]
+        seen.add(start)
+        while todo:
+            x, y = todo.pop()
+            group.append((x, y))
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    n = (x + dx, y + dy)
+                    if n in pixels and n not in seen:
+                        seen.add(n)
+                        todo.append(n)
+        groups.append(group)
+    return groups
+
+
 def red_dots(picture, area):
     """The red dots inside the area: for each, its centre (mean of its
     pixels' centres, relative to the area's corner) and its pixels, found as
@@ -142,21 +164,7 @@ def red_dots(picture, area):
             if is_red(line[i], line[i + 1], line[i + 2]):
                 red.add((x - left, y - top))
     dots = []
-    seen = set()
-    for start in sorted(red, key=lambda p: (p[1], p[0])):
-        if start in seen:
-            continue
-        group, todo = [], [start]
-        seen.add(start)
-        while todo:
-            x, y = todo.pop()
-            group.append((x, y))
-            for dx in (-1, 0, 1):
-                for dy in (-1, 0, 1):
-                    n = (x + dx, y + dy)
-                    if n in red and n not in seen:
-                        seen.add(n)
-                        todo.append(n)
+    for group in connected_groups(red):
         cx = sum(p[0] for p in group) / len(group) + 0.5
         cy = sum(p[1] for p in group) / len(group) + 0.5
         dots.append(((cx, cy), sorted(group)))
