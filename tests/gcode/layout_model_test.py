@@ -8,6 +8,7 @@ the model compares it with something anchored to the acceptance data.
 """
 
 import math
+import random
 import sys
 import unittest
 from pathlib import Path
@@ -18,8 +19,6 @@ import layout_model as lm  # noqa: E402
 import nc_model as nc  # noqa: E402
 
 GOLDEN = Path(__file__).resolve().parent.parent / "golden"
-
-RING_MODES = ("run1", "run2", "run3", "run4")
 
 
 def close6(a, b):
@@ -39,14 +38,11 @@ def ring_radii(layout):
 
 class HolesPerRing(unittest.TestCase):
     def sweep(self, n):
+        """The holes of one ring of radius 1 with divisor n, and their angles."""
         run = lm._Run()
-        angles = []
         run.ringsweep(1, n, lambda c, s: (c, s))
-        theta = 0.0
-        for _ in run.layout.holes:
-            angles.append(theta)
-            theta += lm.ANGLE_STEP_NUMERATOR / n
-        return run.layout.holes, angles
+        holes = run.layout.holes
+        return holes, [math.atan2(y, x) % (2 * math.pi) for x, y in holes]
 
     def test_whole_divisors_up_to_2243_give_that_many_holes(self):
         for n in list(range(1, 60)) + [552, 553, 1000, 2242, 2243]:
@@ -70,8 +66,11 @@ class HolesPerRing(unittest.TestCase):
         self.assertTrue(close6(angles[-1], 5.863947))
         self.assertTrue(close6(2 * math.pi - angles[-1], 0.419239))
         holes, angles = self.sweep(2.0)
-        self.assertEqual(angles, [0.0, 3.1414])
+        self.assertEqual(len(angles), 2)
+        self.assertEqual(angles[0], 0.0)
+        self.assertTrue(close6(angles[1], 3.1414))
         holes, angles = self.sweep(5.0)
+        self.assertEqual(len(angles), 5)
         for got, want in zip(angles, (0, 1.25656, 2.51312, 3.76968, 5.02624)):
             self.assertTrue(close6(got, want))
         self.assertEqual(holes[0], (1.0, 0.0))
@@ -316,7 +315,6 @@ class InchText(unittest.TestCase):
     def test_quick_path_is_the_exact_rounding(self):
         # the "%.3f" path is taken only away from ties; there it must agree
         # with the exact decimal rounding
-        import random
         rnd = random.Random(7)
         for _ in range(20000):
             value = rnd.uniform(-10, 10) * 10.0 ** rnd.randint(-4, 4)
