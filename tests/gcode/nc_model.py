@@ -38,11 +38,11 @@ def inch_text(rad, v):
     if not math.isfinite(value):
         return None
     text = _three_decimals(value)
-    if text.lstrip("-").strip("0.") == "":
-        return "0.0"  # also for a negative value that rounds to zero
-    whole, _, decimals = text.partition(".")
-    decimals = decimals.rstrip("0") or "0"
-    return f"{whole}.{decimals}"
+    if text.endswith("00"):
+        text = text[:-2]
+    elif text.endswith("0"):
+        text = text[:-1]
+    return "0.0" if text == "-0.0" else text  # a negative value that rounds to zero
 
 
 def _three_decimals(value):
