@@ -19,7 +19,7 @@ STNUM_BOUNDS = (2.0, 15.0)
 ADDNUM_BOUNDS = (2.0, 10.0)
 
 RADII = (1.5, -1.5, 0.001, -0.001, 5000.0, -5000.0, 1e-9, -1e-9, 1e300, -1e300,
-         1e308, -1.7e308, 3.0, 0.75, 1234.5678, 2.0 ** -20)
+         1e308, -1.7e308, 3.0, 0.75, 1234.5678, 2.0 ** -20, 5e-324, -5e-324)
 
 SEED = 20261226
 
@@ -147,19 +147,19 @@ def _tie_radius(coordinate, inch):
     return None
 
 
-def _ties():
+def _ties(per_mode=10):
     """Radii that put one coordinate of a design exactly halfway between two
     thousandths of an inch."""
     for mode in lm.MODES:
         design = lm.Design(tiers=3.0, stnum=3.0, addnum=2.0)
         holes = lm.run_layout(mode, design).holes
-        for index, inch in zip((1, 4, 7, 2, 5, 6, 8), TIE_VALUES):
-            x, y = holes[index % len(holes)]
-            for coordinate in (x, y):
-                if coordinate == 0.0:
-                    continue
-                rad = _tie_radius(coordinate, inch)
-                if rad is not None:
+        found = 0
+        for index in range(1, len(holes)):
+            inch = TIE_VALUES[index % len(TIE_VALUES)]
+            for coordinate in holes[index]:
+                rad = _tie_radius(coordinate, inch) if coordinate != 0.0 else None
+                if rad is not None and found < per_mode:
+                    found += 1
                     yield mode, lm.Design(3.0, 3.0, 2.0, 1, rad)
 
 
