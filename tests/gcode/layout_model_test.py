@@ -305,6 +305,14 @@ class InchText(unittest.TestCase):
             with self.subTest(rad=rad, v=v):
                 self.assertEqual(nc.inch_text(rad, v), text)
 
+    def test_large_values_have_every_digit_and_no_exponent(self):
+        for rad, v in ((1e300, 6.6666), (-1e300, 3.3333), (2.0 ** 70, 6.666)):
+            with self.subTest(rad=rad, v=v):
+                value = nc.inch_value(rad, v)
+                self.assertEqual(nc.inch_text(rad, v), f"{int(value)}.0")
+                self.assertGreater(len(nc.inch_text(rad, v)), 20)
+        self.assertEqual(nc.inch_text(nc.INCH_DIVISOR, 123456789.0625), "123456789.063")
+
     def test_ties_go_away_from_zero(self):
         for value, text in ((0.0625, "0.063"), (-0.0625, "-0.063"), (0.1875, "0.188"),
                             (2.3125, "2.313"), (-1.0625, "-1.063"), (0.5, "0.5"),
