@@ -6,6 +6,7 @@ fill the hole table exactly or overflow it, and a fixed-seed random sample.
     designs() -> list of (mode, Design), in a fixed order
 """
 
+import itertools
 import math
 import random
 
@@ -43,10 +44,9 @@ def _bounds():
     stnums = STNUM_BOUNDS + (2.1, 14.9)
     addnums = ADDNUM_BOUNDS + (2.1, 9.9)
     for mode in RING_MODES:
-        for t in tiers:
-            for s in stnums:
-                for a in addnums:
-                    yield mode, lm.Design(t, s, a, 1 if (t + s + a) % 2 else 0)
+        corners = itertools.product(tiers, stnums, addnums)
+        for index, (t, s, a) in enumerate(corners):
+            yield mode, lm.Design(t, s, a, index % 2)  # centre hole on every other one
     for t in tiers + (37.0, 38.0):
         yield "run5", lm.Design(tiers=t)
 
