@@ -101,7 +101,12 @@ install_missing() {
     local as_root=()
     [ "$(id -u)" -ne 0 ] && as_root=(sudo)
     echo "Installing: ${missing[*]}"
-    # Others may be installing at the same time: wait for their lock.
-    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 update
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y "${missing[@]}"
+    # Others may be installing at the same time (CI's rounds start together
+    # on a fresh machine): apt-get waits for dpkg's lock but not for the
+    # package lists' lock, and a second update fails at once; so our own
+    # installs take turns on a lock of ours, and wait for anyone else's
+    # dpkg.
+    flock -w 1800 /tmp/holelayout-apt.lock "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        sh -c 'apt-get -o DPkg::Lock::Timeout=900 update && \
+               apt-get -o DPkg::Lock::Timeout=900 install -y "$@"' apt "${missing[@]}"
 }

@@ -25,18 +25,10 @@ debian_mirror() {
 }
 
 # Installs the named packages on this machine when missing (debootstrap,
-# the emulator).
-host_install() {
-    local missing=() package
-    for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-            missing+=("$package")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "-- installing ${missing[*]} on this machine"
-    apt-get -o DPkg::Lock::Timeout=900 update -q
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q "${missing[@]}"
-}
+# the emulator), taking turns with the other rounds' installs.
+# shellcheck source=../scripts/packages.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/packages.sh"
+host_install() { install_missing "$@"; }
 
 # The CPU name that qemu and the kernel's binfmt entries give an architecture.
 qemu_cpu() {
