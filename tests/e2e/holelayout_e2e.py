@@ -448,10 +448,20 @@ def inner_main(args):
             return focused
 
         def keys_until_focused(self, keys, wanted):
+            """Types the keys, then waits until exactly the items wanted have
+            the focus."""
+            self._keys_until(keys, wanted, lambda focused: focused == wanted)
+
+        def keys_until_item_focused(self, keys, item):
+            """Types the keys, then waits until the item is among those that
+            have the focus (a submenu's item and the bar's item above it)."""
+            self._keys_until(keys, item, lambda focused: item in focused)
+
+        def _keys_until(self, keys, wanted, reached):
             send_keys(*keys)
             try:
                 wait_for("%s to have the focus after the keys %s" % (wanted, " ".join(keys)),
-                         lambda: self.focused_items() == wanted)
+                         lambda: reached(self.focused_items()))
             except WaitTimeout as error:
                 raise WaitTimeout("%s; focused: %s" % (error, self.focused_items())) from None
 
@@ -686,12 +696,8 @@ def inner_main(args):
             # F10: the first item; along the bar to Print; into its submenu.
             self.keys_until_focused(["F10"], ["Run1"])
             self.keys_until_focused(["Right"] * (len(MENU_BAR_CAPTIONS) - 1), ["Print"])
-            send_keys("Down")
-            wait_for("the Print submenu's first item to have the focus",
-                     lambda: "Print > Print" in self.focused_items())
-            send_keys("Down", "Down")
-            wait_for("Printer Setup to have the focus",
-                     lambda: "Print > Printer Setup" in self.focused_items())
+            self.keys_until_item_focused(["Down"], "Print > Print")
+            self.keys_until_item_focused(["Down", "Down"], "Print > Printer Setup")
             # Return runs it; Escape leaves the form it opens.
             send_keys("Return")
             form = self.wait_for_box("the Printer Setup form", lambda b: name(b) == SETUP_TITLE)

@@ -111,8 +111,9 @@ class WaylandDisplay:
             "XDG_STATE_HOME": os.path.join(home, "state"),
             "XDG_CONFIG_HOME": os.path.join(home, "config"),
             "XDG_CACHE_HOME": os.path.join(home, "cache"),
-            # mutter's settings in memory: nothing written under the home.
-            "GSETTINGS_BACKEND": "memory",
+            # mutter's settings in a key file of the scratch folder (see
+            # _write_settings): nothing written under the home.
+            "GSETTINGS_BACKEND": "keyfile",
             "NO_AT_BRIDGE": "1",
             "LIBGL_ALWAYS_SOFTWARE": "1",
             # No shader cache of Mesa's under the home.
@@ -122,14 +123,32 @@ class WaylandDisplay:
         })
         return env
 
-    def _command(self):
+    def _write_settings(self, env):
+        """Keys do not repeat. On Wayland the client repeats a key that is
+        held, by a timer it starts at the press; a program that is slow to
+        handle a press (under load, or emulated) would see the timer run out
+        before it reads the release, and a key typed once would act twice.
+        The tests type keys, they do not hold them."""
+        if self.compositor == "mutter":
+            folder = os.path.join(env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "keyfile"), "w") as keyfile:
+                keyfile.write("[org/gnome/desktop/peripherals/keyboard]\nrepeat=false\n")
+            return None
+        path = os.path.join(self.folder, "weston.ini")
+        with open(path, "w") as config:
+            # A rate of 0 turns repeating off (wl_keyboard.repeat_info).
+            config.write("[keyboard]\nrepeat-rate=0\nrepeat-delay=600000\n")
+        return path
+
+    def _command(self, settings):
         if self.compositor == "mutter":
             return ["mutter", "--nested", "--wayland", "--no-x11", "--sm-disable",
                     "--wayland-display=" + SOCKET]
         if self.compositor == "weston":
             return ["weston", "--backend=x11-backend.so", weston_renderer_option(),
                     "--width=%d" % self.width, "--height=%d" % self.height,
-                    "--socket=" + SOCKET, "--no-config", "--idle-time=0"]
+                    "--socket=" + SOCKET, "--config=" + settings, "--idle-time=0"]
         raise DisplayError("unknown compositor %r" % self.compositor)
 
     def _start_bus(self, env):
@@ -169,9 +188,10 @@ class WaylandDisplay:
             env = self._server_env()
             if self.compositor == "mutter":
                 env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus(env)
+            settings = self._write_settings(env)
             with open(self.log_path, "ab") as log:
                 self.process = subprocess.Popen(
-                    self._command(), env=env, cwd=self.folder, stdin=subprocess.DEVNULL,
+                    self._command(settings), env=env, cwd=self.folder, stdin=subprocess.DEVNULL,
                     stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
                     preexec_fn=terminate_with_parent)
             self._wait_ready(timeout)
