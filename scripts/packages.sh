@@ -104,9 +104,10 @@ install_missing() {
     # Others may be installing at the same time (CI's rounds start together
     # on a fresh machine): apt-get waits for dpkg's lock but not for the
     # package lists' lock, and a second update fails at once; so our own
-    # installs take turns on a lock of ours, and wait for anyone else's
-    # dpkg.
-    flock -w 1800 /tmp/holelayout-apt.lock "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    # installs take turns, and wait for anyone else's dpkg. The turns are
+    # taken on the lists' folder itself, which every user can open and
+    # nobody has to remove afterwards (a lock file would be left in /tmp).
+    flock -w 1800 /var/lib/apt/lists "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
         sh -c 'apt-get -o DPkg::Lock::Timeout=900 update && \
                apt-get -o DPkg::Lock::Timeout=900 install -y "$@"' apt "${missing[@]}"
 }
