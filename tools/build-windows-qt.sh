@@ -44,6 +44,10 @@ install_missing "${WINDOWS_PACKAGES[@]}" >&2
 # nearly everything. The program needs Core, Gui, Widgets and PrintSupport,
 # its window tests need Test, and the platform plugins windows and
 # offscreen. Debian's tarball lacks wintab.h (tablet events) and sqlite.
+# Plugins that nothing loads are not built: the Direct2D platform plugin (a
+# second copy of most of the Windows one) and the GIF, ICO and JPEG image
+# formats (with the bundled libjpeg). The features that drop them gate only
+# those plugins, so the DLLs that ship stay the same, byte for byte.
 configure_options=(
     -release -shared
     -xplatform win32-g++
@@ -52,7 +56,8 @@ configure_options=(
     -no-opengl -no-feature-vulkan -no-dbus -no-icu -no-openssl
     -no-feature-network -no-feature-xml -no-feature-concurrent -no-feature-sql
     -no-feature-tabletevent
-    -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre
+    -no-feature-direct2d1_1 -no-feature-gif -no-feature-ico -no-feature-jpeg
+    -qt-zlib -qt-libpng -qt-freetype -qt-harfbuzz -qt-pcre
 )
 toolchain=$source_dir/cmake/windows-x64-toolchain.cmake
 host_cmake_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
