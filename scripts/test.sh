@@ -31,7 +31,7 @@ echo "== Fuzzers"
 bash tools/run-fuzzers.sh "$root/fuzz" 30
 
 echo "== Build and every test"
-cmake -S . -B "$root/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLELAYOUT_WERROR=ON \
+cmake -C cmake/test-build.cmake -S . -B "$root/test" -G Ninja \
     -DHOLELAYOUT_RS274_DIR="$root/rs274" -DHOLELAYOUT_BCNC_DIR="$root/bcnc"
 cmake --build "$root/test" -j "$jobs"
 ctest --test-dir "$root/test" --output-on-failure -j "$jobs"

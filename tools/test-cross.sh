@@ -35,9 +35,9 @@ localedef -i de_DE -f UTF-8 "$root/locales/de_DE.UTF-8" || true
 export LOCPATH="$root/locales"
 
 echo "== the $arch build of every test, warnings as errors"
-cmake -S "$source_dir" -B "$root/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -C "$source_dir/cmake/test-build.cmake" -S "$source_dir" -B "$root/test" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/debian-$arch-toolchain.cmake" \
-    -DHOLELAYOUT_WERROR=ON -DHOLELAYOUT_BENCHMARKS=OFF \
+    -DHOLELAYOUT_BENCHMARKS=OFF \
     -DHOLELAYOUT_RS274_DIR="$root/rs274" -DHOLELAYOUT_BCNC_DIR="$root/bcnc"
 cmake --build "$root/test" -j "$jobs"
 

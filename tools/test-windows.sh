@@ -63,7 +63,7 @@ echo "== Wine prefix"
 trap '"${run[@]}" --stop-server' EXIT
 
 echo "== Windows build"
-cmake -S . -B "$build/cross" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLELAYOUT_WERROR=ON \
+cmake -C cmake/test-build.cmake -S . -B "$build/cross" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/windows-x64-toolchain.cmake" \
     -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
@@ -79,8 +79,8 @@ ctest --test-dir "$build/cross" --output-on-failure -j "$jobs" || status=1
 trap - EXIT
 
 echo "== The Windows build's PDFs, read on Linux"
-cmake -S . -B "$build/pdf-reader" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DHOLELAYOUT_WERROR=ON -DHOLELAYOUT_BENCHMARKS=OFF \
+cmake -C cmake/test-build.cmake -S . -B "$build/pdf-reader" -G Ninja \
+    -DHOLELAYOUT_BENCHMARKS=OFF \
     -DHOLELAYOUT_READ_HANDED_OVER_PDFS="$build/handed-over-pdfs"
 cmake --build "$build/pdf-reader" -j "$jobs" --target holelayout_print_tests
 ctest --test-dir "$build/pdf-reader" --output-on-failure -j "$jobs" -L '^print$' || status=1
