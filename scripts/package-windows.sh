@@ -67,11 +67,18 @@ build_qt() {
 }
 
 configure() {
+    # GNU ld orders a program's import tables by the paths under which the
+    # link names the import libraries, and Qt's cache may be anywhere: Qt is
+    # reached through a link inside the build folder, which the build names
+    # by a relative path, so that the program is the same bytes wherever the
+    # cache is.
+    mkdir -p "$work/build"
+    ln -s "$qt" "$work/build/qt"
     # From a clean folder, as for the Debian package: nothing built at
     # another time or from other sources gets in.
     cmake -S . -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/windows-x64-toolchain.cmake" \
-        -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt" \
+        -DCMAKE_PREFIX_PATH="$work/build/qt" -DCMAKE_FIND_ROOT_PATH="$work/build/qt" \
         -DBUILD_TESTING=OFF -DHOLELAYOUT_BENCHMARKS=OFF
 }
 

@@ -3,10 +3,11 @@
 # scripts/package-windows.sh in the project, then again, later, in a copy of
 # the project in another folder whose files all bear another time, with
 # another umask, time zone and locale, and requires the two zips, and the
-# two installers, to be the same byte for byte. Both builds use the same
-# Qt from the cache of tools/build-windows-qt.sh, as every release does;
-# that another cache gives the same Qt DLLs is checked against their
-# recorded hashes (tools/check-windows-qt.sh, which package-windows.sh runs).
+# two installers, to be the same byte for byte. The second build's Qt is a
+# copy of the first's in another folder, so that the release cannot depend
+# on where the cache of tools/build-windows-qt.sh is; that another cache
+# gives the same Qt DLLs is checked against their recorded hashes
+# (tools/check-windows-qt.sh, which package-windows.sh runs).
 # When they differ it names the members that differ and shows how: with
 # diffoscope (Debian package diffoscope-minimal, installed then if missing),
 # else with the bytes that differ (cmp -l).
@@ -23,8 +24,15 @@ bash scripts/package-windows.sh
 first_zip=$(ls "$source_dir"/build/package/holelayout-*-windows-x64.zip)
 first_setup=$(ls "$source_dir"/build/package/holelayout-*-setup-x64.exe)
 
+qt=$(bash tools/build-windows-qt.sh)
+qt_copy=$source_dir/build/reproducible-windows-qt
+rm -rf "$qt_copy"
+mkdir -p "$qt_copy"
+# The Qt and its source, whose licence texts the release carries.
+cp -a "$qt" "$(dirname "$qt")/sources" "$qt_copy/"
 copy=$source_dir/build/reproducible-windows-copy
-bash tools/run-in-altered-copy.sh "$copy" bash scripts/package-windows.sh
+HOLELAYOUT_WINDOWS_QT_CACHE=$qt_copy bash tools/run-in-altered-copy.sh "$copy" bash scripts/package-windows.sh
+rm -rf "$qt_copy"
 second_zip=$(ls "$copy"/build/package/holelayout-*-windows-x64.zip)
 second_setup=$(ls "$copy"/build/package/holelayout-*-setup-x64.exe)
 
