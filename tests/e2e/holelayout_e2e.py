@@ -226,6 +226,10 @@ def inner_main(args):
         subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True, timeout=20,
                        stdout=subprocess.DEVNULL)
 
+    def send_key_edge(edge, name):
+        """Only the press ("keydown") or only the release ("keyup") of a key."""
+        subprocess.run(["xdotool", edge, name], check=True, timeout=20, stdout=subprocess.DEVNULL)
+
     def read_ppm(data):
         # Binary PPM: P6, width, height, 255, each maybe after "#" comments,
         # then one white space and the pixels.
@@ -456,6 +460,22 @@ def inner_main(args):
             """Types the keys, then waits until the item is among those that
             have the focus (a submenu's item and the bar's item above it)."""
             self._keys_until(keys, item, lambda focused: item in focused)
+
+        def key_held_until_item_focused(self, key, item):
+            """Presses the key and holds it until the item has the focus, as
+            a hand holds a key until the menu it opens shows. A submenu asks
+            the compositor for its grab with the serial of the key's press,
+            and weston refuses a grab once the key is released: a program
+            slow to open the menu (emulated, under load) would see it closed
+            at once after a tap. (The test displays do not repeat keys.)"""
+            send_key_edge("keydown", key)
+            try:
+                wait_for("%s to have the focus while %s is down" % (item, key),
+                         lambda: item in self.focused_items())
+            except WaitTimeout as error:
+                raise WaitTimeout("%s; focused: %s" % (error, self.focused_items())) from None
+            finally:
+                send_key_edge("keyup", key)
 
         def _keys_until(self, keys, wanted, reached):
             send_keys(*keys)
@@ -696,7 +716,7 @@ def inner_main(args):
             # F10: the first item; along the bar to Print; into its submenu.
             self.keys_until_focused(["F10"], ["Run1"])
             self.keys_until_focused(["Right"] * (len(MENU_BAR_CAPTIONS) - 1), ["Print"])
-            self.keys_until_item_focused(["Down"], "Print > Print")
+            self.key_held_until_item_focused("Down", "Print > Print")
             self.keys_until_item_focused(["Down", "Down"], "Print > Printer Setup")
             # Return runs it; Escape leaves the form it opens.
             send_keys("Return")

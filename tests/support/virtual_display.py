@@ -88,8 +88,10 @@ class VirtualDisplay:
         ready_read, ready_write = os.pipe()
         with open(self.log_path, "ab") as log:
             self.process = subprocess.Popen(
+                # Keys do not repeat (-ardelay: ten minutes): a test that
+                # holds a key down means one press, however slow the program.
                 ["Xvfb", "-displayfd", str(ready_write), "-noreset", "-nolisten", "tcp",
-                 "-auth", self.authority, "-screen", "0", self.screen],
+                 "-ardelay", "600000", "-auth", self.authority, "-screen", "0", self.screen],
                 stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                 pass_fds=(ready_write,), start_new_session=True,
                 preexec_fn=terminate_with_parent)
