@@ -74,7 +74,19 @@ cmake --build "$build/cross" -j "$jobs"
 echo "== Windows tests under Wine"
 rm -rf "$build/handed-over-pdfs"
 status=0
-ctest --test-dir "$build/cross" --output-on-failure -j "$jobs" || status=1
+# Wine 8 of Debian 12 now and then ends a program with status 1 before the
+# program starts, printing nothing: about one start in two thousand under
+# load, in 10 to 60 ms where the quickest real test takes 120. So a test
+# that fails runs once more; a test that fails twice fails the round, and
+# those that passed only at their second run are named after it.
+ctest --test-dir "$build/cross" --output-on-failure -j "$jobs" --repeat until-pass:2 2>&1 |
+    tee "$build/ctest.log" || status=1
+# CTest prints a second run's result without the count ("N/M") before it.
+retried=$(sed -n 's/^ *Test *#[0-9]*: \(.*\) \.\{2,\} *Passed.*/\1/p' "$build/ctest.log")
+if [ -n "$retried" ]; then
+    echo "== passed only at their second run under Wine:"
+    echo "$retried" | sed 's/^/   /'
+fi
 "${run[@]}" --stop-server
 trap - EXIT
 
