@@ -24,11 +24,10 @@ debian_mirror() {
     echo "${uri:-http://deb.debian.org/debian}"
 }
 
-# Installs the named packages on this machine when missing (debootstrap,
-# the emulator), taking turns with the other rounds' installs.
+# install_missing: the packages this machine needs for the roots
+# (debootstrap, the emulator), taking turns with the other rounds' installs.
 # shellcheck source=../scripts/packages.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/packages.sh"
-host_install() { install_missing "$@"; }
 
 # The CPU name that qemu and the kernel's binfmt entries give an architecture.
 qemu_cpu() {
@@ -47,7 +46,7 @@ qemu_cpu() {
 enable_emulation() {
     local arch=$1 cpu
     cpu=$(qemu_cpu "$arch")
-    host_install qemu-user-static binfmt-support
+    install_missing qemu-user-static binfmt-support
     if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
         mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
     fi
@@ -85,7 +84,7 @@ find_pristine_root() {
         exec {lock}>&-
         return
     fi
-    host_install debootstrap
+    install_missing debootstrap
     local mirror partial="$pristine.partial"
     mirror=$(debian_mirror)
     # A release newer than this machine's debootstrap is made as sid is.

@@ -470,18 +470,21 @@ def inner_main(args):
             at once after a tap. (The test displays do not repeat keys.)"""
             send_key_edge("keydown", key)
             try:
-                wait_for("%s to have the focus while %s is down" % (item, key),
-                         lambda: item in self.focused_items())
-            except WaitTimeout as error:
-                raise WaitTimeout("%s; focused: %s" % (error, self.focused_items())) from None
+                self._wait_for_focus("%s to have the focus while %s is down" % (item, key),
+                                     lambda focused: item in focused)
             finally:
                 send_key_edge("keyup", key)
 
         def _keys_until(self, keys, wanted, reached):
             send_keys(*keys)
+            self._wait_for_focus("%s to have the focus after the keys %s"
+                                 % (wanted, " ".join(keys)), reached)
+
+        def _wait_for_focus(self, what, reached):
+            """Waits until the focused items satisfy reached; says which items
+            have the focus when it gives up."""
             try:
-                wait_for("%s to have the focus after the keys %s" % (wanted, " ".join(keys)),
-                         lambda: reached(self.focused_items()))
+                wait_for(what, lambda: reached(self.focused_items()))
             except WaitTimeout as error:
                 raise WaitTimeout("%s; focused: %s" % (error, self.focused_items())) from None
 

@@ -124,11 +124,10 @@ class WaylandDisplay:
         return env
 
     def _write_settings(self, env):
-        """Keys do not repeat. On Wayland the client repeats a key that is
-        held, by a timer it starts at the press; a program that is slow to
-        handle a press (under load, or emulated) would see the timer run out
-        before it reads the release, and a key typed once would act twice.
-        The tests type keys, they do not hold them."""
+        """Keys do not repeat: a test that holds a key down until the menu
+        it opens shows means one press, however slow the program (under
+        load, or emulated). On Wayland the client itself repeats a held key,
+        by the rate the compositor gives it."""
         if self.compositor == "mutter":
             folder = os.path.join(env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
             os.makedirs(folder, exist_ok=True)
