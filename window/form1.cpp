@@ -1,10 +1,10 @@
 #include "window/form1.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -17,23 +17,42 @@
 #include "design/number_text.h"
 #include "window/drawing_area.h"
 #include "window/menu_bar_fit.h"
+#include "window/menu_bar_keyboard.h"
+#include "window/menu_bar_style.h"
+#include "window/title_bar.h"
 #include "window/window_geometry.h"
 
 namespace holelayout {
 
-Form1::Form1(PlatformServices& platform, QWidget* parent)
-    : QMainWindow(parent), platform_(platform) {
+// Qt's Wayland plugin draws its own title bar where the compositor does not
+// (GNOME's, weston): one that offers minimise and maximise and maximises on
+// a double click, whatever the window's flags, and whose invisible shadow
+// counts in the window's frame.
+TitleBarDrawer titleBarDrawerOfPlatform() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+               ? TitleBarDrawer::Window
+               : TitleBarDrawer::Desktop;
+}
+
+Form1::Form1(PlatformServices& platform, TitleBarDrawer titleBar) : platform_(platform) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Collander and Sprinkler Head Designs"));
     // A fixed single border: a close button, no minimise or maximise.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (titleBar == TitleBarDrawer::Window) {
+        flags |= Qt::FramelessWindowHint;
+        titleBar_ = new TitleBar(*this);
+        setContentsMargins(titleBar_->frame());
+    }
+    setWindowFlags(flags);
 
     drawingArea_ = new DrawingArea(state_, this);
     drawingArea_->setObjectName(QStringLiteral("DrawingArea"));
     setCentralWidget(drawingArea_);
     buildLabels();
     buildMenuBar();
+    keyboard_ = new MenuBarKeyboard(*menuBar(), *this);
 
     fitToOuterSize();
     placeOnScreen();
@@ -128,6 +147,9 @@ QAction* Form1::addCommand(QWidget* menu, const char* name, const char* caption,
 void Form1::buildMenuBar() {
     QMenuBar* bar = menuBar();
     bar->setNativeMenuBar(false);
+    auto* style = new MenuBarStyle(QApplication::style()->name());
+    style->setParent(bar);
+    bar->setStyle(style);
     addCommand(bar, "mnurun1", "Run1", &Form1::mnurun1);
     addCommand(bar, "mnurun2", "Run2", &Form1::mnurun2);
     addCommand(bar, "mnuRun3", "Run3", &Form1::mnuRun3);
@@ -148,6 +170,7 @@ void Form1::buildMenuBar() {
     addCommand(printMenu_, "mnudump", "Print", &Form1::mnudump);
     addCommand(printMenu_, "mnusiz", "Hole Size", &Form1::mnusiz);
     addCommand(printMenu_, "mnusetpr", "Printer Setup", &Form1::mnusetpr);
+    printMenu_->setStyle(style);
     bar->addMenu(printMenu_);
     // The font is fitted once the window has its size (fitToOuterSize).
 }
@@ -162,7 +185,7 @@ QLabel* Form1::label(const QString& name) const {
     return found == labels_.end() ? nullptr : found->second;
 }
 
-void Form1::fitMenuBar() { fitMenuBarFont(*menuBar(), width()); }
+void Form1::fitMenuBar() { fitMenuBarFont(*menuBar(), contentsRect().width()); }
 
 // The outer size (frame and title bar included) is fixed: the client area
 // gets what the frame leaves of it.
@@ -208,36 +231,17 @@ bool Form1::event(QEvent* event) {
         case QEvent::Move:
             fitToOuterSize();
             break;
+        case QEvent::WindowStateChange:
+            // A fixed window is never maximised or full screen, whoever asks
+            // (a desktop's keys, its window menu, a title bar's double click).
+            if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+                setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+            }
+            break;
         default:
             break;
     }
     return QMainWindow::event(event);
-}
-
-// F10 opens the menu bar, as on the desktops that use it for that. With the
-// bar open for the keyboard it has the focus and passes F10 on to here,
-// which leaves the bar again.
-void Form1::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
-        toggleMenuBarKeyboard();
-        event->accept();
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
-}
-
-// The menu bar opens for the keyboard when Alt is pressed and released on
-// its own: the bar watches the window for that pair of events. F10 hands it
-// the same pair, so that both keys open (and leave) the bar in exactly one
-// way: the first item highlighted, the arrows along the bar and into the
-// Print submenu, Return runs the item, Escape leaves.
-void Form1::toggleMenuBarKeyboard() {
-    // Sent, not spontaneous, the press first goes to the shortcut map as a
-    // shortcut override, which is where the bar notices Alt.
-    QKeyEvent altPressed(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
-    QCoreApplication::sendEvent(this, &altPressed);
-    QKeyEvent altReleased(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
-    QCoreApplication::sendEvent(this, &altReleased);
 }
 
 void Form1::activate() {

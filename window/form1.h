@@ -9,20 +9,30 @@
 #include "platform/platform_services.h"
 
 class QAction;
-class QKeyEvent;
 class QLabel;
 class QMenu;
 
 namespace holelayout {
 
 class DrawingArea;
+class MenuBarKeyboard;
+class TitleBar;
+
+// Who draws the window's title bar and border: the desktop (a window
+// manager, a compositor's server-side decorations, Windows), or the window
+// itself, as a Wayland client must where Qt would otherwise draw its own.
+enum class TitleBarDrawer { Desktop, Window };
+
+// The drawer that the platform the program runs on calls for.
+TitleBarDrawer titleBarDrawerOfPlatform();
 
 // The one window: a menu bar of commands, a drawing area of red dots and a
 // column of twelve labels. It owns the design; each menu item has one handler
 // that runs to its end and talks to the user only through the platform.
 class Form1 final : public QMainWindow {
 public:
-    explicit Form1(PlatformServices& platform, QWidget* parent = nullptr);
+    explicit Form1(PlatformServices& platform,
+                   TitleBarDrawer titleBar = titleBarDrawerOfPlatform());
     ~Form1() override;
 
     // Read access for the tests and the picture: the design and the parts.
@@ -31,16 +41,12 @@ public:
     QLabel* label(const QString& name) const;
     DrawingArea* drawingArea() const { return drawingArea_; }
     bool activated() const { return activated_; }
-
-    // Opens the menu bar for the keyboard (first item highlighted), or
-    // leaves it: what F10, or Alt pressed and released alone, does.
-    void toggleMenuBarKeyboard();
+    TitleBar* titleBar() const { return titleBar_; }
 
     void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildLabels();
@@ -84,6 +90,8 @@ private:
     bool activated_ = false;
     DrawingArea* drawingArea_ = nullptr;
     QMenu* printMenu_ = nullptr;
+    TitleBar* titleBar_ = nullptr;
+    MenuBarKeyboard* keyboard_ = nullptr;
     std::map<QString, QAction*> menuItems_;
     std::map<QString, QLabel*> labels_;
     QString lastNcPath_;  // the save dialog proposes the path chosen last

@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QMenuBar>
-#include <QProxyStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -13,42 +12,13 @@ namespace holelayout {
 
 namespace {
 
-constexpr int itemPaddingPixels = 3;  // left and right of each caption
-constexpr int itemPaddingTopBottom = 1;
 constexpr double largestPointSize = 9.0;
 constexpr double smallestPointSize = 4.0;
 constexpr double pointSizeStep = 0.25;
 
-// The desktop's own look with compact items: a little padding around each
-// caption and no gap between items, so that long captions leave room for
-// all of them.
-class CompactMenuBarStyle final : public QProxyStyle {
-public:
-    explicit CompactMenuBarStyle(const QString& base) : QProxyStyle(base) {}
-
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override {
-        if (metric == PM_MenuBarItemSpacing) return 0;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-
-    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
-                           const QWidget* widget) const override {
-        if (type == CT_MenuBarItem) {
-            return contents + QSize(2 * itemPaddingPixels, 2 * itemPaddingTopBottom);
-        }
-        return QProxyStyle::sizeFromContents(type, option, contents, widget);
-    }
-};
-
 }  // namespace
 
 void fitMenuBarFont(QMenuBar& bar, int width) {
-    if (dynamic_cast<CompactMenuBarStyle*>(bar.style()) == nullptr) {
-        auto* style = new CompactMenuBarStyle(QApplication::style()->name());
-        style->setParent(&bar);
-        bar.setStyle(style);
-    }
     QFont font = bar.font();
     font.setPointSizeF(largestPointSize);
     bar.setFont(font);
