@@ -37,15 +37,17 @@ TitleBarDrawer titleBarDrawerOfPlatform() {
 Form1::Form1(PlatformServices& platform, TitleBarDrawer titleBar) : platform_(platform) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Collander and Sprinkler Head Designs"));
-    // A fixed single border: a close button, no minimise or maximise.
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
     if (titleBar == TitleBarDrawer::Window) {
-        flags |= Qt::FramelessWindowHint;
+        // No frame of the platform's (Qt would remove this hint again with
+        // any of the title-bar hints below): the window's own instead.
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         titleBar_ = new TitleBar(*this);
         setContentsMargins(titleBar_->frame());
+    } else {
+        // A fixed single border: a close button, no minimise or maximise.
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     }
-    setWindowFlags(flags);
 
     drawingArea_ = new DrawingArea(state_, this);
     drawingArea_->setObjectName(QStringLiteral("DrawingArea"));

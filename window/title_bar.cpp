@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 #include <QToolButton>
 #include <QWindow>
 
@@ -29,7 +28,7 @@ TitleBar::TitleBar(QWidget& window) : QWidget(&window), window_(window) {
     close_->setAccessibleName(QStringLiteral("Close"));
     close_->setAutoRaise(true);
     close_->setFocusPolicy(Qt::NoFocus);
-    close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
+    close_->setText(QStringLiteral("\u00D7"));  // a multiplication sign: an x in every font
     connect(close_, &QToolButton::clicked, &window_, &QWidget::close);
     window_.installEventFilter(this);
     lower();
@@ -48,7 +47,9 @@ void TitleBar::placeParts() {
     setGeometry(window_.rect());
     lower();
     const int side = titleHeight() - 4;
-    close_->setIconSize(QSize(side - 8, side - 8));
+    QFont glyph = font();
+    glyph.setPixelSize(side - 4);
+    close_->setFont(glyph);
     close_->setGeometry(width() - borderPixels - 2 - side, borderPixels + 2, side, side);
 }
 

@@ -603,7 +603,10 @@ def inner_main(args):
             bar = self.on_screen(extents(self.menu_bar))
             top = bar[1] + bar[3]
             column = self.on_screen(boxes["Typ. Spacing"][0])[0]
-            return frame[0], top, column - frame[0], frame[1] + frame[3] - top
+            # Inside the border that the window draws around itself where
+            # it draws its own title bar: as wide below as beside the bar.
+            border = bar[0] - frame[0]
+            return bar[0], top, column - bar[0], frame[1] + frame[3] - border - top
 
         def test_every_caption_reads_and_every_dot_shows(self):
             self.scheme.after_start(self, self.config_home)

@@ -41,6 +41,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 
 from test_session import skip  # noqa: E402
 import test_session  # noqa: E402
+import x_keys  # noqa: E402
 
 # The inner run hands this on to the program as WAYLAND_DISPLAY.
 PROGRAM_WAYLAND_DISPLAY = "HOLELAYOUT_E2E_WAYLAND_DISPLAY"
@@ -223,12 +224,11 @@ def inner_main(args):
         """Real key events: XTEST into the X server, which is the display
         itself on X11 and the one the compositor is nested in on Wayland,
         which hands them to the program."""
-        subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True, timeout=20,
-                       stdout=subprocess.DEVNULL)
+        x_keys.press_keys(os.environ["DISPLAY"], names)
 
     def send_key_edge(edge, name):
         """Only the press ("keydown") or only the release ("keyup") of a key."""
-        subprocess.run(["xdotool", edge, name], check=True, timeout=20, stdout=subprocess.DEVNULL)
+        x_keys.key_edge(os.environ["DISPLAY"], name, pressed=edge == "keydown")
 
     def read_ppm(data):
         # Binary PPM: P6, width, height, 255, each maybe after "#" comments,
