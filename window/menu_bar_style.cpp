@@ -26,6 +26,7 @@ ItemHighlight itemHighlight(const QPalette& palette, QPalette::ColorRole ground)
 }
 
 MenuBarStyle::MenuBarStyle(const QString& base) : QProxyStyle(base) {}
+MenuBarStyle::MenuBarStyle(QStyle* base) : QProxyStyle(base) {}
 
 int MenuBarStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                               const QWidget* widget) const {

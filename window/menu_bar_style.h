@@ -28,6 +28,7 @@ ItemHighlight itemHighlight(const QPalette& palette, QPalette::ColorRole ground)
 class MenuBarStyle final : public QProxyStyle {
 public:
     explicit MenuBarStyle(const QString& base);
+    explicit MenuBarStyle(QStyle* base);  // takes it over
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override;

@@ -67,7 +67,8 @@ inline void settle() {
 
 class FormHarness {
 public:
-    explicit FormHarness(bool show = true) : form(platform) {
+    explicit FormHarness(bool show = true, TitleBarDrawer titleBar = TitleBarDrawer::Desktop)
+        : form(platform, titleBar) {
         if (show) {
             form.show();
             settle();
