@@ -32,6 +32,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 # The accessibility helpers live in tests/support; the source tree gets no
@@ -54,6 +55,10 @@ INNER_LIMIT_S = 90
 WAIT_S = 15
 
 WINDOW_TITLE = "Collander and Sprinkler Head Designs"
+# The window's outer size, 8850 by 7425 in 1/1440 inch: what the user sees.
+WINDOW_SIZE = (590, 495)
+# The cases that see the screen before the program starts.
+NEEDS_DESKTOP = ("test_the_window_keeps_its_size_and_shows_where_the_keyboard_is",)
 APP_NAME = "holelayout"
 MENU_BAR_CAPTIONS = [
     "Run1", "Run2", "Run3", "Run4", "Run5", "#start=5", "#Add=5", "#tiers=10",
@@ -158,6 +163,7 @@ def outer_main(args):
         command = [
             "dbus-run-session", "--config-file=" + bus_config, "--",
             sys.executable, os.path.abspath(__file__), "--inner", "--backend", args.backend,
+        ] + (["--compositor", display.compositor] if args.backend == "wayland" else []) + [
             "--scratch", scratch, "--outer-pid", str(os.getpid()),
         ] + (["--pictures", os.path.abspath(args.pictures)] if args.pictures else []) + [
             args.program, args.source_dir]
@@ -262,6 +268,72 @@ def inner_main(args):
         picture = screen_picture.grab_screen(dict(os.environ))
         return picture, screen_picture.red_dots(picture, (0, 0, picture.width, picture.height))
 
+    def settled_screen(pause_s=0.2):
+        """The screen once two pictures pause_s apart are alike: nothing is
+        being drawn, moved or faded out any more."""
+        pictures = [screen_picture.grab_screen(dict(os.environ))]
+
+        def still():
+            time.sleep(pause_s)
+            pictures.append(screen_picture.grab_screen(dict(os.environ)))
+            return pictures[-1].rgb == pictures[-2].rgb and pictures[-1]
+        return wait_for("the screen to settle", still)
+
+    def changed_box(before, after, least=24):
+        """(left, top, width, height) around every pixel that differs by at
+        least the given step in a channel: a compositor may draw its
+        background again a shade apart where a window was put."""
+        width = before.width
+        xs, ys = [], []
+        for y in range(before.height):
+            a, b = before.row(y), after.row(y)
+            if a == b:
+                continue
+            row_xs = [i // 3 for i in range(0, 3 * width, 3)
+                      if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]),
+                             abs(a[i + 2] - b[i + 2])) >= least]
+            if not row_xs:
+                continue
+            ys.append(y)
+            xs += [row_xs[0], row_xs[-1]]
+        if not ys:
+            return None
+        return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def most_common_colour(picture, box):
+        left, top, width, height = box
+        counts = {}
+        for y in range(top, top + height):
+            for x in range(left, left + width):
+                pixel = picture.pixel(x, y)
+                counts[pixel] = counts.get(pixel, 0) + 1
+        return max(counts, key=counts.get)
+
+    def contrast(a, b):
+        def luminance(colour):
+            def channel(value):
+                c = value / 255
+                return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+            r, g, b_ = (channel(v) for v in colour)
+            return 0.2126 * r + 0.7152 * g + 0.0722 * b_
+        high, low = sorted((luminance(a), luminance(b)), reverse=True)
+        return (high + 0.05) / (low + 0.05)
+
+    def x_window_geometry(title):
+        """(left, top, width, height) of the X window of that title."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title,
+                                "getwindowgeometry", "--shell"], check=True, timeout=20,
+                               stdout=subprocess.PIPE, text=True).stdout
+        values = dict(line.split("=", 1) for line in found.split() if "=" in line)
+        return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def pointer_to(x, y):
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True, timeout=20,
+                       stdout=subprocess.DEVNULL)
+
+    def pointer_away(picture):
+        pointer_to(picture.width - 1, picture.height - 1)
+
     def bounds(points):
         xs = [x for x, _ in points]
         ys = [y for _, y in points]
@@ -297,6 +369,13 @@ def inner_main(args):
 
         def setUp(self):
             self.workdir = tempfile.mkdtemp(prefix=self.id().split(".")[-1] + "-", dir=scratch)
+            # The screen without the window, for the case that finds the
+            # window as what the program adds to it.
+            # (A compositor may still be fading out the window of the case
+            # before.)
+            self.desktop = None
+            if self._testMethodName in NEEDS_DESKTOP:
+                self.desktop = settled_screen(pause_s=1)
             self.log = open(os.path.join(self.workdir, "program.log"), "wb")
             self.process = subprocess.Popen(
                 [args.program], cwd=self.workdir, stdin=subprocess.DEVNULL, env=program_env,
@@ -712,6 +791,92 @@ def inner_main(args):
                 shapes, spooler_test.expected_discs(
                     spooler_test.golden_holes(args.source_dir, "run1.cnc"), 0.02,
                     lambda x, y: (margin + 72 * x, margin + 72 * y)), path)
+
+        def test_the_window_keeps_its_size_and_shows_where_the_keyboard_is(self):
+            """The window that the user sees has the design's outer size; on
+            Wayland, where it draws its own title bar, neither a double click
+            on that bar nor the desktop's maximise key changes it, and its
+            close button ends the program. The item that F10 highlights
+            stands out from the bar at least 3 : 1."""
+            self.give_window_the_keyboard()
+            shown = settled_screen()
+            self.keep_picture(self.desktop, "desktop.png")
+            self.keep_picture(shown, "window.png")
+            if args.backend == "x11":
+                # No window manager, no frame: the window is what X places
+                # (its black field would not differ from the black root).
+                window = x_window_geometry(WINDOW_TITLE)
+            else:
+                window = changed_box(self.desktop, shown)
+            self.assertIsNotNone(window, "the window changed nothing on the screen")
+            left, top, width, height = window
+            self.assertLessEqual(abs(width - WINDOW_SIZE[0]), 2, "the visible window %s" % (window,))
+            self.assertLessEqual(abs(height - WINDOW_SIZE[1]), 2, "the visible window %s" % (window,))
+            print("  the visible window: %d x %d at (%d, %d)" % (width, height, left, top),
+                  flush=True)
+
+            def unchanged(what):
+                pointer_away(shown)
+                after = settled_screen()
+                if after.rgb != shown.rgb:
+                    self.keep_picture(after, "after-%s.png" % what.replace(" ", "-"))
+                self.assertIsNone(changed_box(shown, after), "the window after %s" % what)
+
+            frame = extents(self.frame)
+            buttons = [b for b in descendants(self.frame)
+                       if role(b) == pyatspi.ROLE_PUSH_BUTTON and name(b) == "Close"]
+            # The pointer of XTEST reaches a nested mutter's clients; weston
+            # keeps a pointer of its own.
+            pointer = args.backend == "wayland" and args.compositor == "mutter"
+            if args.backend == "wayland":
+                self.assertEqual(len(buttons), 1, "the title bar's close button")
+                if pointer:
+                    bar = extents(self.menu_bar)
+                    # The title bar: above the menu bar, inside the window.
+                    pointer_to(left + width // 3, top + (bar.y - frame.y) // 2)
+                    subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"],
+                                   check=True, timeout=20, stdout=subprocess.DEVNULL)
+                    unchanged("a double click on the title bar")
+                send_keys("super+Up")
+                unchanged("the desktop's maximise key")
+            else:
+                self.assertEqual(buttons, [], "a title bar of the program's without a frame")
+
+            # F10's highlight on the bar: what changes is the first item's
+            # place, and it stands out.
+            send_keys("F10")
+            self._wait_for_focus("Run1 to have the focus after F10",
+                                 lambda focused: focused == ["Run1"])
+            pointer_away(shown)
+            lit = settled_screen()
+            self.keep_picture(lit, "f10.png")
+            item = changed_box(shown, lit)
+            self.assertIsNotNone(item, "F10 changed nothing on the screen")
+            bar = extents(self.menu_bar)
+            self.assertLessEqual(item[3], bar.height, "F10 changed more than the bar: %s"
+                                 % (item,))
+            ratio = contrast(most_common_colour(lit, item), most_common_colour(shown, item))
+            print("  the highlighted item %s: %.2f : 1 against the bar" % (item, ratio),
+                  flush=True)
+            self.assertGreaterEqual(ratio, 3)
+            send_keys("Escape")
+            self._wait_for_focus("no item to have the focus after Escape",
+                                 lambda focused: focused == [])
+
+            if args.backend == "wayland":
+                if pointer:
+                    close = extents(buttons[0])
+                    pointer_to(left + close.x - frame.x + close.width // 2,
+                               top + close.y - frame.y + close.height // 2)
+                    subprocess.run(["xdotool", "click", "1"], check=True, timeout=20,
+                                   stdout=subprocess.DEVNULL)
+                else:
+                    press(buttons[0])
+                try:
+                    code = self.process.wait(timeout=WAIT_S)
+                except subprocess.TimeoutExpired:
+                    self.fail("the close button did not end the program")
+                self.assertEqual(code, 0, "the program's exit status after its close button")
 
         def test_the_keyboard_reaches_the_menu_bar_and_the_print_submenu(self):
             self.give_window_the_keyboard()

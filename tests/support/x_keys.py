@@ -6,7 +6,7 @@ xdotool finds a key by its keysym and adds the modifiers that it thinks the
 keysym needs; with the keymaps of xkeyboard-config 2.4x (Debian testing)
 it presses Alt around F10, which a program rightly takes for Alt+F10.
 
-    press_keys(display, ["F10", "Right", "alt"])
+    press_keys(display, ["F10", "Right", "alt", "super+Up"])
     key_edge(display, "Down", pressed=True)
 """
 
@@ -59,13 +59,16 @@ class _Display:
 
 
 def press_keys(display, names, delay_s=0.06):
-    """Presses and releases each key in turn, delay_s apart."""
+    """Presses and releases each key in turn, delay_s apart; "super+Up"
+    holds the keys before the last one down around it."""
     with _Display(display) as x:
         for name in names:
-            code = x.keycode(name)
-            x.edge(code, True)
+            codes = [x.keycode(part) for part in name.split("+")]
+            for code in codes:
+                x.edge(code, True)
             time.sleep(delay_s / 2)
-            x.edge(code, False)
+            for code in reversed(codes):
+                x.edge(code, False)
             time.sleep(delay_s / 2)
 
 
