@@ -373,7 +373,9 @@ class X11Display:
 def make_display(kind, folder):
     if kind == "wayland":
         from wayland_display import WaylandDisplay
-        return WaylandDisplay(folder)
+        # The test types no keys: the program's commands are pressed over
+        # the accessibility bus, so a headless mutter serves as well.
+        return WaylandDisplay(folder, typing_through_x=False)
     return X11Display(folder)
 
 
@@ -472,7 +474,18 @@ def outer_main(args):
     test_session.leave_on_signals()
     code = 1
     try:
-        display.start()
+        if args.display == "wayland":
+            from virtual_display import DisplayError
+            try:
+                display.start()
+            except DisplayError as error:
+                skip("the Wayland compositor %s could not start here: %s"
+                     % (display.compositor, error))
+            if display.pictures_missing:
+                skip("the headless %s gives no screenshots here: %s"
+                     % (display.compositor, display.pictures_missing))
+        else:
+            display.start()
         env.update(display.env())
         env.setdefault("QT_QPA_PLATFORM", args.display.replace("x11", "xcb"))
         service = ScreenshotService(display, os.path.join(scratch, "screenshots.socket"))
