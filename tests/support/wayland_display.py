@@ -405,6 +405,28 @@ class WaylandDisplay:
                     [program], env=env, cwd=self.folder, stdin=subprocess.DEVNULL, stdout=log,
                     stderr=subprocess.STDOUT, start_new_session=True,
                     preexec_fn=terminate_with_parent))
+                if program == "pipewire":
+                    self._wait_for_pipewire()
+
+    def _wait_for_pipewire(self):
+        """PipeWire's socket, which mutter's screen cast connects to."""
+        deadline = time.monotonic() + START_LIMIT_S
+        while not os.path.exists(os.path.join(self.runtime, "pipewire-0")):
+            server = self.helpers[0]
+            if server.poll() is not None:
+                raise DisplayError("pipewire ended at start with code %d:\n%s"
+                                   % (server.returncode, self.pipewire_log_tail()))
+            if time.monotonic() >= deadline:
+                raise DisplayError("pipewire offered no socket within %d s:\n%s"
+                                   % (START_LIMIT_S, self.pipewire_log_tail()))
+            time.sleep(0.05)
+
+    def pipewire_log_tail(self, lines=20):
+        try:
+            with open(os.path.join(self.folder, "pipewire.log"), errors="replace") as log:
+                return "".join(log.readlines()[-lines:])
+        except OSError:
+            return ""
 
     def _has_screen_cast(self):
         from gi.repository import Gio, GLib
