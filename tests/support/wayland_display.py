@@ -24,7 +24,8 @@ display's size (--headless --virtual-monitor WxH), and no X server at all:
   GStreamer's pipewiresrc takes one frame;
 - keys go in through mutter's remote desktop session
   (org.gnome.Mutter.RemoteDesktop), linked to that screen cast, as key
-  events of a virtual keyboard that mutter hands to its focused client;
+  events of a virtual keyboard (by the kernel's key codes) that mutter
+  hands to its focused client;
 - a caller that types keys itself into the X server (xdotool, XTEST) says
   so (typing_through_x, the default), and for it the display does not start
   headless: it raises DisplayError, saying why, and the caller skips.
@@ -78,17 +79,19 @@ PICTURE_TOOLS = (("pipewire", "pipewire"), ("wireplumber", "wireplumber"),
 PIPEWIRE_ELEMENT = "pipewiresrc"
 SCREEN_CAST = "org.gnome.Mutter.ScreenCast"
 REMOTE_DESKTOP = "org.gnome.Mutter.RemoteDesktop"
-# X key names (as xdotool takes them) that tests type, with their keysyms;
-# a single character is its own keysym (Latin-1).
-KEYSYMS = {
-    "alt": 0xFFE9, "Alt_L": 0xFFE9, "ctrl": 0xFFE3, "Control_L": 0xFFE3,
-    "shift": 0xFFE1, "Shift_L": 0xFFE1, "super": 0xFFEB,
-    "Return": 0xFF0D, "Escape": 0xFF1B, "Tab": 0xFF09, "BackSpace": 0xFF08,
-    "Delete": 0xFFFF, "space": 0x20, "Home": 0xFF50, "End": 0xFF57,
-    "Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53, "Down": 0xFF54,
-    "Page_Up": 0xFF55, "Page_Down": 0xFF56,
+# The keys that tests type, by xdotool's names, as the kernel's key codes
+# (linux/input-event-codes.h), which mutter's remote desktop session
+# presses as they are: a plain press of the key, with no modifiers that a
+# keymap might add to reach a keysym. Any other single character is typed
+# by its keysym (Latin-1), with whatever modifiers the keymap needs for it.
+KEYCODES = {
+    "Escape": 1, "BackSpace": 14, "Tab": 15, "Return": 28, "ctrl": 29, "Control_L": 29,
+    "shift": 42, "Shift_L": 42, "alt": 56, "Alt_L": 56, "space": 57,
+    "Home": 102, "Up": 103, "Page_Up": 104, "Left": 105, "Right": 106, "End": 107,
+    "Down": 108, "Page_Down": 109, "Delete": 111, "super": 125, "Super_L": 125,
+    "F11": 87, "F12": 88,
 }
-KEYSYMS.update({"F%d" % n: 0xFFBE + n - 1 for n in range(1, 13)})
+KEYCODES.update({"F%d" % n: 58 + n for n in range(1, 11)})
 KEY_DELAY_S = 0.06
 
 
@@ -117,12 +120,14 @@ def mutter_mode(text):
     return None
 
 
-def keysym(name):
-    if name in KEYSYMS:
-        return KEYSYMS[name]
+def key_event(name):
+    """The remote desktop session's method for a key and the key's number
+    for it."""
+    if name in KEYCODES:
+        return "NotifyKeyboardKeycode", KEYCODES[name]
     if len(name) == 1 and 0x20 <= ord(name) <= 0xFF:
-        return ord(name)
-    raise DisplayError("no keysym known for the key %r" % name)
+        return "NotifyKeyboardKeysym", ord(name)
+    raise DisplayError("no key code known for the key %r" % name)
 
 
 def read_raw_frame(data, width, height):
@@ -519,8 +524,16 @@ class WaylandDisplay:
 
     def _notify_key(self, name, pressed):
         from gi.repository import GLib
-        self._call(REMOTE_DESKTOP, self.session, REMOTE_DESKTOP + ".Session",
-                   "NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym(name), pressed)))
+        method, number = key_event(name)
+        self._call(REMOTE_DESKTOP, self.session, REMOTE_DESKTOP + ".Session", method,
+                   GLib.Variant("(ub)", (number, pressed)))
+
+    def key_edge(self, name, pressed):
+        """Only the press, or only the release, of a key."""
+        if not self.headless:
+            self.xdotool("keydown" if pressed else "keyup", name)
+            return
+        self._notify_key(name, pressed)
 
     # ---- what callers use --------------------------------------------------
 
