@@ -39,7 +39,8 @@ Both ways:
   its settings stay in memory.
 
 The class mirrors VirtualDisplay: start(), stop(), env() for a client,
-screenshot(path) and send_keys(*names).
+screenshot(path) and send_keys(*names); key_edge(name, pressed) presses or
+releases one key alone.
 
     wayland_display.py [--compositor mutter|weston] [--folder DIR] -- COMMAND...
 
