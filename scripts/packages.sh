@@ -19,8 +19,11 @@ TEST_PACKAGES=(
     # theme (GTK 3 itself carries Adwaita's dark variant).
     qt6ct qt6-gtk-platformtheme
     # The end-to-end test on Wayland: Qt's Wayland plugin and two compositors
-    # that nest in Xvfb (GNOME's mutter, and weston).
+    # that nest in Xvfb (GNOME's mutter, and weston). A mutter without a
+    # nested mode (Debian testing's) runs headless, and its screen cast
+    # reaches the colour-scheme test through PipeWire and GStreamer.
     qt6-wayland mutter weston
+    pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
 )
 
 # To write the Debian package and check it: dpkg-shlibdeps and file for

@@ -152,42 +152,61 @@ def dots_on(picture, area):
 def window_offsets(picture, value_boxes):
     """Where the value displays are on the screen: the shifts (dx, dy) from
     the places the accessibility bus gives (on Wayland relative to the
-    window, whose place only the compositor knows) at which every display's
-    top and bottom rows are of one colour and the rows just outside them of
-    another, the same two colours for all."""
+    window, whose place only the compositor knows) at which every display
+    shows as a box of one colour on a ground of another, the same two
+    colours for all.
+
+    A box there is framed all round by pixels of the ground just outside
+    it, and most of each of its own four edges is of its colour. Most, not
+    all: the text of a display may touch its edges (on Debian testing the
+    dot of the i in "Radius=1.5" lies in the box's top row), so a shift by
+    a pixel still fails (outwards its edges are ground, inwards its frame
+    is not)."""
     x0, y0, width, height = value_boxes[0]
     others = [(x - x0, y - y0, w, h) for x, y, w, h in value_boxes[1:]]
 
-    def uniform(y, x, w, colour):
-        start = 3 * x
-        return picture.row(y)[start:start + 3 * w] == colour * w
+    def colours_of_box(x, y, w, h):
+        """(box colour, ground colour) when the box of that size whose top
+        left pixel is (x, y) shows so; else None."""
+        if x < 1 or y < 1 or x + w + 1 > picture.width or y + h + 1 > picture.height:
+            return None
+        above = picture.row(y - 1)
+        ground = above[3 * (x - 1):3 * x]
+        frame_row = ground * (w + 2)
+        span = slice(3 * (x - 1), 3 * (x + w + 1))
+        if above[span] != frame_row or picture.row(y + h)[span] != frame_row:
+            return None
+        rows = [picture.row(y + i) for i in range(h)]
+        if any(row[3 * (x - 1):3 * x] != ground or row[3 * (x + w):3 * (x + w + 1)] != ground
+               for row in rows):
+            return None
 
-    def edge_at(x, y, w, h=height):
-        """The two colours when (x, y) is the left end of a bottom row."""
-        top = y - (h - 1)
-        if x < 0 or top < 1 or x + w > picture.width or y + 1 >= picture.height:
+        def pixels(row, start, count):
+            return [row[3 * i:3 * i + 3] for i in range(start, start + count)]
+
+        edges = [pixels(rows[0], x, w), pixels(rows[-1], x, w),
+                 [row[3 * x:3 * x + 3] for row in rows],
+                 [row[3 * (x + w - 1):3 * (x + w)] for row in rows]]
+        everything = [pixel for edge in edges for pixel in edge]
+        colour = max(set(everything), key=everything.count)
+        if colour == ground or any(2 * edge.count(colour) <= len(edge) for edge in edges):
             return None
-        inside = picture.row(y)[3 * x:3 * x + 3]
-        outside = picture.row(y + 1)[3 * x:3 * x + 3]
-        if inside == outside or not (uniform(y, x, w, inside) and uniform(top, x, w, inside)
-                                     and uniform(y + 1, x, w, outside)
-                                     and uniform(top - 1, x, w, outside)):
-            return None
-        return inside, outside
+        return colour, ground
 
     found = []
-    for y in range(picture.height - 1):
-        row, below = picture.row(y), picture.row(y + 1)
-        for x in range(picture.width - width + 1):
-            if row[3 * x:3 * x + 3] == below[3 * x:3 * x + 3]:
+    for y in range(1, picture.height - height):
+        above, top = picture.row(y - 1), picture.row(y)
+        for x in range(1, picture.width - width):
+            # Quick refusals first: the ground runs along above the box, and
+            # the box's top row is not all ground.
+            ground = above[3 * (x - 1):3 * x]
+            if (above[3 * (x - 1):3 * (x + width + 1)] != ground * (width + 2)
+                    or top[3 * x:3 * (x + width)] == ground * width):
                 continue
-            edge = edge_at(x, y, width)
-            if edge is None:
-                continue
-            bottom = y - (height - 1)
-            if all(edge_at(x + rx, bottom + ry + h - 1, w, h) == edge
-                   for rx, ry, w, h in others):
-                found.append((x - x0, bottom - y0))
+            colours = colours_of_box(x, y, width, height)
+            if colours is not None and all(
+                    colours_of_box(x + rx, y + ry, w, h) == colours for rx, ry, w, h in others):
+                found.append((x - x0, y - y0))
     return found
 
 
@@ -354,7 +373,9 @@ class X11Display:
 def make_display(kind, folder):
     if kind == "wayland":
         from wayland_display import WaylandDisplay
-        return WaylandDisplay(folder)
+        # The test types no keys: the program's commands are pressed over
+        # the accessibility bus, so a headless mutter serves as well.
+        return WaylandDisplay(folder, typing_through_x=False)
     return X11Display(folder)
 
 
@@ -402,7 +423,7 @@ def request_screenshot(service_path, target):
 
 def missing_tools(kind):
     tools = ["dbus-run-session", "convert"]
-    tools += ["Xvfb", "xauth", "xwd"] if kind == "x11" else []
+    tools += ["Xvfb", "xauth", "xwd", "xdotool"] if kind == "x11" else []
     return [tool for tool in tools if shutil.which(tool) is None]
 
 
@@ -453,7 +474,18 @@ def outer_main(args):
     test_session.leave_on_signals()
     code = 1
     try:
-        display.start()
+        if args.display == "wayland":
+            from virtual_display import DisplayError
+            try:
+                display.start()
+            except DisplayError as error:
+                skip("the Wayland compositor %s could not start here: %s"
+                     % (display.compositor, error))
+            if display.pictures_missing:
+                skip("the headless %s gives no screenshots here: %s"
+                     % (display.compositor, display.pictures_missing))
+        else:
+            display.start()
         env.update(display.env())
         env.setdefault("QT_QPA_PLATFORM", args.display.replace("x11", "xcb"))
         service = ScreenshotService(display, os.path.join(scratch, "screenshots.socket"))
@@ -631,8 +663,13 @@ def inner_main(args):
             self.assertIsNotNone(self.offset, "no place on the screen shows the window's six "
                                  "value displays as the accessibility bus places them")
             if args.display == "x11":
-                # Without a window manager the bus's places are the screen's.
-                self.assertEqual(self.offset, (0, 0), "the value displays on the screen")
+                # Without a window manager X itself says where the window
+                # is: the shift found must be the one from the bus's place
+                # of the window to that (none while the bus gives the
+                # screen's places, as at-spi2-core and Qt do up to now).
+                self.assertEqual(self.offset, self.x_window_shift(),
+                                 "the value displays' shift from the bus's places to the "
+                                 "screen's, against the window's place on the X screen")
             picture, dots = shot["picture"], shot["dots"]
             boxes = {caption: tuple(self.on_screen(box) for box in pair)
                      for caption, pair in boxes.items()}
@@ -668,6 +705,17 @@ def inner_main(args):
                                 % (hex_colour(dot_colour), dot_contrast))
             self.assertEqual(problems, [], "in the screenshot %s"
                              % os.path.join(self.workdir, "run1.png"))
+
+        def x_window_shift(self):
+            """The shift from the bus's place of the window to its place on
+            the X screen, which xdotool reads from the X server."""
+            lines = subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
+                 "--name", "^%s$" % WINDOW_TITLE, "getwindowgeometry", "--shell"],
+                stdout=subprocess.PIPE, check=True, timeout=20).stdout.decode().split()
+            place = dict(line.split("=", 1) for line in lines if "=" in line)
+            frame = extents(self.frame)
+            return int(place["X"]) - frame[0], int(place["Y"]) - frame[1]
 
         def menu_item(self, caption):
             found = [c for c in children(self.menu_bar) if name(c) == caption]

@@ -5,15 +5,15 @@ mutter warns, and says it will end such clients in the future, when a
 window's geometry does not fit what the client committed, as happens when a
 program resizes its window (and so its size limits) right after showing it.
 This check starts the program several times as a Wayland client of a
-nested mutter (tests/support/wayland_display.py) with XDG_CURRENT_DESKTOP=GNOME,
-as a GNOME session sets it, lets each start show its window and settle, and
-requires that mutter's log holds no "Invalid window geometry" and that every
+mutter, nested or headless (tests/support/wayland_display.py), with
+XDG_CURRENT_DESKTOP=GNOME as a GNOME session sets it, lets each start show
+its window and settle, and requires that mutter's log holds no "Invalid window geometry" and that every
 start was still running when it was ended.
 
     mutter_geometry_check.py [--starts N] PROGRAM
 
-Exit code 0: passed; 77: skipped (no mutter, Xvfb, xdotool or Qt Wayland
-plugin, or mutter cannot start here); else failed.
+Exit code 0: passed; 77: skipped (no mutter or Qt Wayland plugin, for a
+nested mutter no Xvfb or xdotool, or mutter cannot start here); else failed.
 """
 
 import argparse
@@ -54,18 +54,25 @@ def main():
     parser.add_argument("--starts", type=int, default=8)
     parser.add_argument("program")
     args = parser.parse_args()
-    for tool, package in (("mutter", "mutter"), ("Xvfb", "xvfb"), ("xauth", "xauth"),
-                          ("xdotool", "xdotool"), ("dbus-daemon", "dbus")):
+    for tool, package in (("mutter", "mutter"), ("dbus-daemon", "dbus")):
         if shutil.which(tool) is None:
             skip("%s is not installed (Debian package %s)" % (tool, package))
-    test_session.skip_without_qt_wayland()
-
     from virtual_display import DisplayError
-    from wayland_display import WaylandDisplay
+    from wayland_display import WaylandDisplay, help_text, mutter_mode
+
+    # Nested in an X server where mutter has that mode; headless it needs
+    # none.
+    if mutter_mode(help_text("mutter")) == "nested":
+        for tool, package in (("Xvfb", "xvfb"), ("xauth", "xauth"), ("xdotool", "xdotool")):
+            if shutil.which(tool) is None:
+                skip("%s is not installed (Debian package %s)" % (tool, package))
+    test_session.skip_without_qt_wayland()
 
     scratch = tempfile.mkdtemp(prefix="holelayout-mutter-")
     env = test_session.private_session_env(scratch)
-    display = WaylandDisplay(scratch, "mutter", base_env=env)
+    # No keys are typed, and no pictures taken.
+    display = WaylandDisplay(scratch, "mutter", base_env=env, typing_through_x=False,
+                             pictures=False)
     problems = []
     try:
         try:
