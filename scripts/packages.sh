@@ -94,7 +94,7 @@ cross_packages() {
 
 # Installs whatever of the named packages is missing, as root or through sudo.
 install_missing() {
-    local missing=()
+    local missing=() package
     for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
