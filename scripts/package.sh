@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, makes a Release build in a clean folder and
-# writes the Debian package build/package/holelayout_<version>-<revision>_<arch>.deb
-# with CPack, for the Debian release this machine runs; then lintian checks
-# it and must report no error. The same sources give the same package, byte
-# for byte, wherever and whenever it is built.
+# Installs what is missing and writes the Debian package
+# build/package/holelayout_<version>-<revision>_<arch>.deb for the Debian
+# release this machine runs: dpkg-buildpackage builds the source package in
+# debian/ in a copy of the project, so that the project's own folder stays
+# as it is; then lintian checks the package and must report no error. The
+# same sources give the same package, byte for byte, wherever and whenever
+# it is built.
 #
 # Usage: scripts/package.sh [--arch ARCH]
 #   --arch ARCH  the package of another architecture, cross-built here: arm64
@@ -29,61 +31,80 @@ cross=false
 if [ "$arch" != "$host_arch" ]; then
     cross=true
     if [ "${HOLELAYOUT_CROSS_ARCH:-}" != "$arch" ]; then
-        if [ ! -e "cmake/debian-$arch-toolchain.cmake" ]; then
-            echo "no toolchain file for $arch: cmake/debian-$arch-toolchain.cmake" >&2
-            exit 2
-        fi
         # SOURCE_DATE_EPOCH is set here (see below), out of the root, which
         # cannot reach the git folder of a worktree.
-        install_missing git
+        install_missing git dpkg-dev
         source scripts/source-date-epoch.sh
         echo "== cross-building the $arch package in a root of our own"
         exec bash tools/in-cross-root.sh "$arch" bash scripts/package.sh --arch "$arch"
     fi
-    # In the cross root, whose packages are installed already. dpkg-buildflags
-    # gives the target's flags, and dpkg-shlibdeps (through CPack) reads the
-    # program with the target's tools and looks its libraries up in the
-    # target's folders.
-    export DEB_HOST_ARCH=$arch
+    # In the cross root, which holds every build dependency already
+    # (scripts/packages.sh, cross_packages); dpkg-buildpackage says so if
+    # one is missing.
 else
     install_missing "${PACKAGE_PACKAGES[@]}"
+    install_build_depends .
 fi
 
 # The same source gives the same package, byte for byte: every time in it
 # (the members' times, the times Qt's resource compiler writes, the
-# changelog's date) is SOURCE_DATE_EPOCH.
+# changelog's date) is SOURCE_DATE_EPOCH, which dpkg-buildpackage keeps.
 source scripts/source-date-epoch.sh
-
-# CPack gives the .deb's members the modes of its files on disk: as
-# dpkg-buildpackage does, the caller's umask is not let in.
 umask 0022
 echo "== SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -R -d "@$SOURCE_DATE_EPOCH"))"
+
+# The version: debian/changelog's, whose upstream part is the project's.
+version=$(dpkg-parsechangelog -l debian/changelog -SVersion)
+project_version=$(sed -n 's/^project(holelayout VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+if [ "${version%-*}" != "$project_version" ]; then
+    echo "debian/changelog is of version $version, CMakeLists.txt of $project_version" >&2
+    exit 1
+fi
+# The package is built for the release it is built on: its revision names
+# that release (1~deb12 on Debian 12, 1~deb13 on 13; testing has no number
+# yet and keeps 1), and its distribution is the release's code name.
+release_suffix=$(. /etc/os-release
+    if [ "${ID:-}" = debian ] && [[ "${VERSION_ID:-}" =~ ^[0-9]+$ ]]; then echo "~deb$VERSION_ID"; fi)
+distribution=$(. /etc/os-release && echo "${VERSION_CODENAME:-unstable}")
+version=$version$release_suffix
 
 build=build/package-build
 $cross && build=build/package-build-$arch
 out=build/package
-cross_options=()
-$cross && cross_options=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/debian-$arch-toolchain.cmake")
-# Debian's hardening flags (stack protector, fortified functions, read-only
-# relocations, immediate binding) on top of the project's own.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-# From a clean folder: an output made at another time, or of other sources,
-# must not get in.
+deb_name=holelayout_${version}_$arch.deb
+
+# A copy of the project, from a clean folder: an output made at another
+# time, or of other sources, must not get in, and the build's files do not
+# land in the project. dpkg-buildpackage writes the packages beside it.
 rm -rf "$build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DHOLELAYOUT_BENCHMARKS=OFF -DHOLELAYOUT_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "${cross_options[@]}"
-cmake --build "$build"
+source_copy=$build/holelayout-$project_version
+mkdir -p "$source_copy"
+tar -c --exclude='./build*' --exclude=./.git . | tar -x -C "$source_copy"
+# The copy's changelog gets the release's version and distribution, and
+# SOURCE_DATE_EPOCH as its date: one debian/changelog serves every release,
+# and the date is the commit's. (sed, not dch: dch adds an entry or asks
+# about the distribution, and the first entry is to be rewritten as it is.)
+sed -i -e "1s/^holelayout ([^)]*) [^;]*;/holelayout ($version) $distribution;/" \
+    -e "0,/^ -- /s/^\( -- .*  \).*\$/\1$(date -u -R -d "@$SOURCE_DATE_EPOCH")/" \
+    "$source_copy/debian/changelog"
+dpkg-parsechangelog -l "$source_copy/debian/changelog" -SVersion | grep -qxF "$version" ||
+    { echo "the copy's debian/changelog did not get the version $version" >&2; exit 1; }
+
+# Debian's build: dpkg-buildflags' flags (debian/rules asks for every
+# hardening), and, when cross-building, the target's compilers and tools
+# with the cross and nocheck profiles (the target's tests cannot run here).
+# The log is kept for blhc.
+build_options=(-b -us -uc -J"${HOLELAYOUT_JOBS:-auto}")
+$cross && build_options+=(-a"$arch" -Pcross,nocheck)
+echo "== dpkg-buildpackage ${build_options[*]} in $source_copy"
+(cd "$source_copy" && dpkg-buildpackage "${build_options[@]}") 2>&1 | tee "$build/build.log"
 
 # build/package holds the Windows release and the packages of other
 # architectures too: only an earlier .deb of this one goes.
-rm -rf "$build/cpack"
 rm -f "$out"/*_"$arch".deb
-(cd "$build" && cpack -B cpack)
 mkdir -p "$out"
-mv "$build"/cpack/*.deb "$out"/
-deb=$(ls "$out"/*_"$arch".deb)
+cp "$build/$deb_name" "$out/"
+deb=$out/$deb_name
 echo "== $deb"
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
@@ -102,5 +123,5 @@ fi
 echo "== lintian"
 # Its scratch files go in ours: it leaves some behind in /tmp.
 mkdir "$scratch/lintian"
-TMPDIR=$scratch/lintian lintian --fail-on error --display-info "$deb"
+TMPDIR=$scratch/lintian lintian --fail-on error --pedantic --display-info "$deb"
 echo "Wrote $deb"

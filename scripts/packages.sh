@@ -26,12 +26,11 @@ TEST_PACKAGES=(
     pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
 )
 
-# To write the Debian package and check it: dpkg-shlibdeps and file for
-# CPack, Qt's Wayland plugin (the package depends on it), lintian.
-PACKAGE_PACKAGES=(
-    "${RUN_PACKAGES[@]}"
-    dpkg-dev file qt6-wayland lintian
-)
+# To write the Debian package and check it (scripts/package.sh):
+# dpkg-buildpackage, git for the commit's time, lintian. The build
+# dependencies are debian/control's, which package.sh installs with
+# install_build_depends.
+PACKAGE_PACKAGES=(dpkg-dev git lintian)
 
 # To cross-build for Windows and run the Windows build's tests under Wine
 # (tools/build-windows-qt.sh, tools/test-windows.sh): mingw-w64, the Qt host
@@ -71,9 +70,12 @@ CROSS_TARGET_PACKAGES=(
 )
 CROSS_UNUSED_PACKAGES=(clang libclang-rt-dev libbenchmark-dev googletest)
 # On the build machine's side: the cross compiler (crossbuild-essential-ARCH),
-# Qt's own build tools (moc, rcc, uic), and the user-mode emulator that runs
-# the target's programs (tests, gtest discovery) here.
-CROSS_HOST_PACKAGES=(qt6-base-dev-tools qemu-user-static)
+# Qt's own build tools (moc, rcc, uic), the user-mode emulator that runs
+# the target's programs (tests, gtest discovery) here, and debhelper, with
+# which dpkg-buildpackage builds the package (the cross root is made with
+# every package it needs; debian/control's other build dependencies are
+# among the test packages).
+CROSS_HOST_PACKAGES=(qt6-base-dev-tools qemu-user-static debhelper)
 
 # The packages of a cross root for the named architecture, one a line.
 cross_packages() {
@@ -95,15 +97,32 @@ cross_packages() {
 
 # Installs whatever of the named packages is missing, as root or through sudo.
 install_missing() {
-    local missing=()
+    local missing=() package
     for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    apt_get_after_update install -y "${missing[@]}"
+}
+
+# Installs the build dependencies that the source package in the named
+# folder lacks here (its debian/control's Build-Depends, build-essential
+# too), as root or through sudo; dpkg-checkbuilddeps (dpkg-dev) tells.
+install_build_depends() {
+    local folder
+    folder=$(realpath "$1")
+    dpkg-checkbuilddeps "$folder/debian/control" 2>/dev/null && return 0
+    echo "Installing the build dependencies of $folder/debian/control"
+    apt_get_after_update build-dep -y "$folder"
+}
+
+# Runs apt-get update, then apt-get with the given arguments, as root or
+# through sudo.
+apt_get_after_update() {
     local as_root=()
     [ "$(id -u)" -ne 0 ] && as_root=(sudo)
-    echo "Installing: ${missing[*]}"
     # Others may be installing at the same time (CI's rounds start together
     # on a fresh machine): apt-get waits for dpkg's lock but not for the
     # package lists' lock, and a second update fails at once; so our own
@@ -112,5 +131,5 @@ install_missing() {
     # nobody has to remove afterwards (a lock file would be left in /tmp).
     flock -w 1800 /var/lib/apt/lists "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
         sh -c 'apt-get -o DPkg::Lock::Timeout=900 update && \
-               apt-get -o DPkg::Lock::Timeout=900 install -y "$@"' apt "${missing[@]}"
+               apt-get -o DPkg::Lock::Timeout=900 "$@"' apt "$@"
 }

@@ -5,7 +5,9 @@
 # metainfo; opens the installed program under Xvfb and drives it over the
 # accessibility bus until it writes the default Run1 drilling program, byte
 # for byte the golden file; then purges it, which must leave none of its
-# files behind.
+# files behind. The package's autopkgtest (debian/tests/installed-program)
+# makes the same checks of the installed files and program: change both
+# together.
 #
 # Usage: tools/check-installed-package.sh DEB SOURCE_DIR
 #   SOURCE_DIR  the project's source tree (its end-to-end test and golden files)
