@@ -18,12 +18,15 @@ TEST_PACKAGES=(
     # Colour schemes for the readability test: qt6ct's schemes and Qt's GTK 3
     # theme (GTK 3 itself carries Adwaita's dark variant).
     qt6ct qt6-gtk-platformtheme
-    # The end-to-end test on Wayland: Qt's Wayland plugin and two compositors
-    # that nest in Xvfb (GNOME's mutter, and weston). A mutter without a
+    # The end-to-end test on Wayland: Qt's Wayland plugin and the compositors
+    # that nest in Xvfb (GNOME's mutter, weston, KDE's KWin). A mutter without a
     # nested mode (Debian testing's) runs headless, and its screen cast
     # reaches the colour-scheme test through PipeWire and GStreamer.
     qt6-wayland mutter weston
     pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
+    # With KWin, what a Plasma session gives Qt programs: KDE's platform
+    # theme and the Breeze style (for Qt 6 from Debian 13 on).
+    kwin-wayland plasma-integration breeze
 )
 
 # To write the Debian package and check it (scripts/package.sh):
@@ -68,7 +71,9 @@ CROSS_TARGET_PACKAGES=(
     qt6-base-dev qt6-qpa-plugins libqt6svg6 libcups2-dev qt6-wayland libgtest-dev libgmock-dev
     qt6ct qt6-gtk-platformtheme
 )
-CROSS_UNUSED_PACKAGES=(clang libclang-rt-dev libbenchmark-dev googletest)
+CROSS_UNUSED_PACKAGES=(clang libclang-rt-dev libbenchmark-dev googletest
+    # KDE's desktop is large; mutter and weston run the emulated program.
+    kwin-wayland plasma-integration breeze)
 # On the build machine's side: the cross compiler (crossbuild-essential-ARCH),
 # Qt's own build tools (moc, rcc, uic), the user-mode emulator that runs
 # the target's programs (tests, gtest discovery) here, and debhelper, with

@@ -11,7 +11,7 @@ input boxes and its save dialog, opens the menu bar with real key events
 with the README's picture, prints to a PDF file, and reads the window back
 through the accessibility bus (pyatspi).
 
-    holelayout_e2e.py [--backend x11|wayland] [--compositor mutter|weston]
+    holelayout_e2e.py [--backend x11|wayland] [--compositor mutter|weston|kwin_wayland]
                       [--pictures DIR] PROGRAM SOURCE_DIR
 
 Exit code 0: passed; 77: skipped (no Xvfb, no pyatspi, or for Wayland no
@@ -159,6 +159,10 @@ def outer_main(args):
         if "WAYLAND_DISPLAY" in client:
             client[PROGRAM_WAYLAND_DISPLAY] = client.pop("WAYLAND_DISPLAY")
         env.update(client)
+        if getattr(display, "compositor", None) == "kwin_wayland":
+            # As in a Plasma session: Qt takes KDE's platform theme, and with
+            # it KDE's style, where Debian has them for Qt 6 (Debian 13).
+            env.update({"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "6"})
         bus_config = test_session.write_bus_config(scratch)
         command = [
             "dbus-run-session", "--config-file=" + bus_config, "--",
@@ -825,9 +829,9 @@ def inner_main(args):
             frame = extents(self.frame)
             buttons = [b for b in descendants(self.frame)
                        if role(b) == pyatspi.ROLE_PUSH_BUTTON and name(b) == "Close"]
-            # The pointer of XTEST reaches a nested mutter's clients; weston
-            # keeps a pointer of its own.
-            pointer = args.backend == "wayland" and args.compositor == "mutter"
+            # The pointer of XTEST reaches the clients of a nested mutter or
+            # KWin; weston keeps a pointer of its own.
+            pointer = args.backend == "wayland" and args.compositor in ("mutter", "kwin_wayland")
             if args.backend == "wayland":
                 self.assertEqual(len(buttons), 1, "the title bar's close button")
                 if pointer:
@@ -924,7 +928,7 @@ def main():
     parser.add_argument("--outer-pid", type=int, help=argparse.SUPPRESS)
     parser.add_argument("--backend", choices=("x11", "wayland"), default="x11",
                         help="the display the program runs on (default: %(default)s)")
-    parser.add_argument("--compositor", choices=("mutter", "weston"),
+    parser.add_argument("--compositor", choices=("mutter", "weston", "kwin_wayland"),
                         help="for --backend wayland: the compositor (default: the first "
                         "installed of mutter and weston)")
     parser.add_argument("--pictures", help="a folder to keep the screen pictures in")

@@ -72,6 +72,8 @@ WIDTH, HEIGHT = 1280, 1024
 SOCKET = "wayland-holelayout"
 # The compositors tried, in this order, when none is named.
 COMPOSITORS = ("mutter", "weston")
+# And KDE's, which a test names (Debian package kwin-wayland).
+KWIN = "kwin_wayland"
 # What a headless mutter needs for its pictures: the programs, and Debian's
 # packages of them.
 PICTURE_TOOLS = (("pipewire", "pipewire"), ("wireplumber", "wireplumber"),
@@ -243,6 +245,13 @@ class WaylandDisplay:
             with open(os.path.join(folder, "keyfile"), "w") as keyfile:
                 keyfile.write("[org/gnome/desktop/peripherals/keyboard]\nrepeat=false\n")
             return None
+        if self.compositor == KWIN:
+            # KDE's keyboard settings, in the compositor's own config home.
+            folder = env["XDG_CONFIG_HOME"]
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "kcminputrc"), "w") as config:
+                config.write("[Keyboard]\nKeyRepeat=nothing\n")
+            return None
         path = os.path.join(self.folder, "weston.ini")
         with open(path, "w") as config:
             # A rate of 0 turns repeating off (wl_keyboard.repeat_info).
@@ -286,11 +295,29 @@ class WaylandDisplay:
                         *extra, "--wayland-display=" + SOCKET]
             return ["mutter", "--nested", "--wayland", "--no-x11", *extra,
                     "--wayland-display=" + SOCKET]
+        if self.compositor == KWIN:
+            # KWin's windowed X11 backend; no screen locker, no global
+            # shortcuts daemon: neither exists in the scratch session.
+            return [self._kwin_copy(), "--x11-display", self.x.name, "--socket", SOCKET,
+                    "--width", str(self.width), "--height", str(self.height),
+                    "--no-lockscreen", "--no-global-shortcuts"]
         if self.compositor == "weston":
             return ["weston", "--backend=x11-backend.so", weston_renderer_option(),
                     "--width=%d" % self.width, "--height=%d" % self.height,
                     "--socket=" + SOCKET, "--config=" + settings, "--idle-time=0"]
         raise DisplayError("unknown compositor %r" % self.compositor)
+
+    def _kwin_copy(self):
+        """A copy of kwin_wayland, under its own name (KWin's platform plugin
+        asks for it), without the file capability that Debian's carries: a
+        nested KWin needs no real-time scheduling, and where the process's
+        bounding set lacks the capability (a container) the kernel refuses
+        to start the original."""
+        folder = os.path.join(self.folder, "kwin")
+        os.makedirs(folder, exist_ok=True)
+        copy = os.path.join(folder, KWIN)
+        shutil.copy(shutil.which(KWIN), copy)
+        return copy
 
     def _start_bus(self, env):
         # A session bus of the compositor's own, ended with it; its socket
@@ -330,7 +357,7 @@ class WaylandDisplay:
             self.x.start()
         try:
             env = self._server_env()
-            if self.compositor == "mutter":
+            if self.compositor in ("mutter", KWIN):
                 self.bus_address = self._start_bus(env)
                 env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
             settings = self._write_settings(env)
@@ -605,7 +632,7 @@ class WaylandDisplay:
 def main():
     parser = argparse.ArgumentParser(description="Runs a command as a client of a fresh, "
                                      "nested Wayland compositor.")
-    parser.add_argument("--compositor", choices=COMPOSITORS)
+    parser.add_argument("--compositor", choices=COMPOSITORS + (KWIN,))
     parser.add_argument("--folder", help="for the servers' files and logs "
                         "(default: a scratch folder, removed afterwards)")
     args, command = parse_command_line(parser)
