@@ -48,6 +48,27 @@ def pyatspi_missing():
     return None
 
 
+def write_font_config(folder):
+    """The system's font settings, with DejaVu Sans (fonts-dejavu-core) as
+    the sans-serif face above all: the README's picture and the test's
+    expectations were drawn with it, whatever else the machine has (KDE's
+    platform theme brings the Noto faces, which fontconfig then prefers).
+    Returns the file's path, for FONTCONFIG_FILE."""
+    path = os.path.join(folder, "fonts.conf")
+    with open(path, "w") as config:
+        config.write(
+            '<?xml version="1.0"?>\n'
+            '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+            "<fontconfig>\n"
+            '  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>\n'
+            '  <alias binding="strong">\n'
+            "    <family>sans-serif</family>\n"
+            "    <prefer><family>DejaVu Sans</family></prefer>\n"
+            "  </alias>\n"
+            "</fontconfig>\n")
+    return path
+
+
 def private_home_env(scratch):
     """Makes a home and a 0700 runtime folder in scratch; returns the
     variables that point a session at them, with the C locale."""
@@ -59,6 +80,7 @@ def private_home_env(scratch):
         os.makedirs(folder, exist_ok=True)
     os.chmod(runtime, 0o700)
     return {
+        "FONTCONFIG_FILE": write_font_config(scratch),
         "HOME": home,
         "XDG_CONFIG_HOME": config,
         "XDG_CACHE_HOME": cache,
