@@ -53,6 +53,7 @@ sys.path.insert(0, str(HERE.parent / "print" / "spooler"))
 
 import screen_picture  # noqa: E402
 import spooler_test  # noqa: E402  (the private scheduler and the PDF reading)
+import test_session  # noqa: E402
 from x_input import WaitTimeout, XInput, wait_for  # noqa: E402
 
 SKIP = 77
@@ -1051,7 +1052,8 @@ class Session:
                 env.pop(name)
         env.update(self.display.env())
         env.update({"HOME": home, "XDG_RUNTIME_DIR": runtime, "LC_ALL": "C.UTF-8",
-                    "LANG": "C.UTF-8", "QT_QPA_PLATFORM": "xcb", "TMPDIR": workdir})
+                    "LANG": "C.UTF-8", "QT_QPA_PLATFORM": "xcb", "TMPDIR": workdir,
+                    "FONTCONFIG_FILE": test_session.write_font_config(workdir)})
         program = Program(self, [self.native], env, workdir, False)
         try:
             picture, dots = program.run_layout("Run1")
