@@ -3,7 +3,8 @@
 
 The program runs on a virtual display with a private session bus, once per
 colour scheme: the usual light one, qt6ct's "darker" scheme, Qt's GTK 3
-theme with Adwaita's dark variant, a high-contrast qt6ct scheme, and a switch
+theme with Adwaita's dark variant, KDE's Breeze Dark, a high-contrast qt6ct
+scheme, and a switch
 from the light scheme to "darker" while the window is open. In each it runs
 Run1; then a screenshot is taken and, in every caption's rectangle (from the
 accessibility bus), the caption's most distinct pixel is measured against
@@ -334,11 +335,32 @@ class GtkDark(Scheme):
         return {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}
 
 
+class BreezeDark(Scheme):
+    """KDE's Breeze Dark as a Plasma session hands it to Qt programs: KDE's
+    platform theme (Qt's own reading of KDE's settings where Debian has no
+    Qt 6 plugin of KDE's, as on Debian 12) with the colours of
+    BreezeDark.colors as the user's kdeglobals."""
+
+    COLOURS = "/usr/share/color-schemes/BreezeDark.colors"
+
+    def __init__(self):
+        missing = None
+        if not os.path.exists(self.COLOURS):
+            missing = ("KDE's Breeze Dark colours are not installed (Debian package "
+                       "kde-style-breeze)")
+        super().__init__("breeze-dark", dark_scheme=True, missing=missing)
+
+    def prepare(self, config_home):
+        shutil.copy(self.COLOURS, os.path.join(config_home, "kdeglobals"))
+        return {"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "6"}
+
+
 def all_schemes():
     return [
         LightDefault(),
         Qt6ctScheme("qt6ct-darker", "darker", dark_scheme=True),
         GtkDark(),
+        BreezeDark(),
         Qt6ctScheme("qt6ct-high-contrast", "high-contrast", dark_scheme=True),
         Qt6ctSwitch("qt6ct-light-to-darker", "darker", dark_scheme=True),
     ]
