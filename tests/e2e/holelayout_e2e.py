@@ -222,10 +222,9 @@ def inner_main(args):
 
     RETURN_KEYSYM = 0xFF0D
 
-    # Pictures of the screen (tests/windows), and the PDF readings of the
+    # Pictures of the screen (tests/support), and the PDF readings of the
     # spooler test.
     here = Path(__file__).resolve().parents[1]
-    sys.path.insert(0, str(here / "windows"))
     sys.path.insert(0, str(here / "print" / "spooler"))
     import screen_picture
     import spooler_test
