@@ -34,7 +34,6 @@ from pathlib import Path
 sys.dont_write_bytecode = True
 HERE = Path(__file__).resolve()
 sys.path.insert(0, str(HERE.parents[1] / "support"))
-sys.path.insert(0, str(HERE.parents[1] / "windows"))
 
 from test_session import SKIP, skip  # noqa: E402
 import test_session  # noqa: E402

@@ -222,13 +222,9 @@ def inner_main(args):
 
     RETURN_KEYSYM = 0xFF0D
 
-    # Pictures of the screen (tests/windows), and the PDF readings of the
-    # spooler test.
-    here = Path(__file__).resolve().parents[1]
-    sys.path.insert(0, str(here / "windows"))
-    sys.path.insert(0, str(here / "print" / "spooler"))
+    # Pictures of the screen, and the printed template read back.
+    import pdf_template
     import screen_picture
-    import spooler_test
 
     def send_keys(*names):
         """Real key events: XTEST into the X server, which is the display
@@ -786,14 +782,14 @@ def inner_main(args):
             press_opening_modal(self.print_menu_item("Print"))
             wait_for("the PDF file %s" % path, lambda: pdf_complete(path))
             self.wait_no_box()
-            pages, size, shapes = spooler_test.read_pdf(path)
+            pages, size, shapes = pdf_template.read_pdf(path)
             self.assertEqual(pages, 1)
             # Letter, the least margins on every side: no printer about.
             self.assertEqual((round(size[0]), round(size[1])), (612, 792))
-            margin = spooler_test.PDF_LEAST_MARGIN_PT
-            spooler_test.compare_discs(
-                shapes, spooler_test.expected_discs(
-                    spooler_test.golden_holes(args.source_dir, "run1.cnc"), 0.02,
+            margin = pdf_template.PDF_LEAST_MARGIN_PT
+            pdf_template.compare_discs(
+                shapes, pdf_template.expected_discs(
+                    pdf_template.golden_holes(args.source_dir, "run1.cnc"), 0.02,
                     lambda x, y: (margin + 72 * x, margin + 72 * y)), path)
 
         def test_the_window_keeps_its_size_and_shows_where_the_keyboard_is(self):

@@ -33,8 +33,8 @@ import tempfile
 import time
 from pathlib import Path
 
-# Pictures are read by tests/windows/screen_picture.py.
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "windows"))
+# The session helpers and the screen's pictures (screen_picture.py) lie
+# beside this file.
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import test_session  # noqa: E402
@@ -154,7 +154,7 @@ class VirtualDisplay:
 
     def screenshot(self, path):
         """Writes a PNG picture of the whole screen; returns the picture
-        (tests/windows/screen_picture.py)."""
+        (tests/support/screen_picture.py)."""
         import screen_picture
         picture = screen_picture.grab_screen(dict(os.environ, **self.env()))
         picture.write_png(path)

@@ -57,7 +57,6 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "windows"))
 
 import screen_picture  # noqa: E402
 import test_session  # noqa: E402

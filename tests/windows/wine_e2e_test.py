@@ -47,13 +47,15 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True
 HERE = Path(__file__).resolve().parent
+# x_input.py lies beside this file; what the tests share, in tests/support.
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "support"))
-sys.path.insert(0, str(HERE.parent / "print" / "spooler"))
 
+import pdf_template  # noqa: E402
+import private_spooler  # noqa: E402
 import screen_picture  # noqa: E402
-import spooler_test  # noqa: E402  (the private scheduler and the PDF reading)
 import test_session  # noqa: E402
+import tool_run  # noqa: E402
 from x_input import WaitTimeout, XInput, wait_for  # noqa: E402
 
 SKIP = 77
@@ -594,7 +596,7 @@ def make_cases(session):
     golden_path = os.path.join(session.source_dir, "tests", "golden", "run1.cnc")
     with open(golden_path, "rb") as f:
         golden = f.read()
-    golden_holes = spooler_test.nc_holes(golden_path)
+    golden_holes = pdf_template.nc_holes(golden_path)
 
     class WineCase(unittest.TestCase):
         def setUp(self):
@@ -689,8 +691,8 @@ def make_cases(session):
             self.program.print_template()
             wait_for("the PDF file", lambda: pdf_complete(path), WAIT_S)
             self.expect_no_box()
-            pages, size, shapes = spooler_test.read_pdf(path)
-            n_pages, n_size, n_shapes = spooler_test.read_pdf(native["pdf"])
+            pages, size, shapes = pdf_template.read_pdf(path)
+            n_pages, n_size, n_shapes = pdf_template.read_pdf(native["pdf"])
             self.assertEqual(pages, n_pages, "pages")
             self.assertAlmostEqual(size[0], n_size[0], delta=0.01, msg="page width")
             self.assertAlmostEqual(size[1], n_size[1], delta=0.01, msg="page height")
@@ -714,7 +716,7 @@ def make_cases(session):
             self.expect_no_box()
             path = os.path.join(self.workdir, "queue.pdf")
             shutil.move(spooler.file_output, path)
-            pages, size, shapes = spooler_test.read_pdf(path)
+            pages, size, shapes = pdf_template.read_pdf(path)
             ppd = spooler.ppd
             paper = ppd.default
             self.assertEqual(pages, 1)
@@ -727,7 +729,7 @@ def make_cases(session):
             self.assertEqual(caps["dpi"][0], caps["dpi"][1])
             self.assertAlmostEqual(caps["offset"][0] * 72 / dpi, left, delta=72 / dpi)
             self.assertAlmostEqual(caps["offset"][1] * 72 / dpi, top, delta=72 / dpi)
-            want = [(cx, cy, r, r, "rgb(0%,0%,0%)") for cx, cy, r in spooler_test.expected_discs(
+            want = [(cx, cy, r, r, "rgb(0%,0%,0%)") for cx, cy, r in pdf_template.expected_discs(
                 golden_holes, 0.02, lambda x, y: (left + 72 * x, top + 72 * y))]
             # The driver draws on its grid of device pixels: every edge of a
             # disc may move by up to half a pixel.
@@ -759,28 +761,28 @@ def make_cases(session):
             nc = os.path.join(self.workdir, "radius6.cnc")
             self.program.save_nc(nc)
             wait_for("the NC file", lambda: os.path.exists(nc), WAIT_S)
-            holes = spooler_test.nc_holes(nc)
+            holes = pdf_template.nc_holes(nc)
             self.assertEqual(len(holes), RUN1_HOLES)
             self.program.print_template()
             box, message = self.program.wait_message("the question before several pages")
             session.results["tiled question"] = message["text"].replace("\n", " ")
             self.assertEqual(message["title"], APP_TITLE)
             self.assertIn("It prints on 4 pages, 2 across and 2 down", message["text"])
-            self.assertIn(spooler_test.PDF_ACTUAL_SIZE, message["text"])
+            self.assertIn(pdf_template.PDF_ACTUAL_SIZE, message["text"])
             self.assertEqual(message["buttons"], ["Print 4 Pages", "Cancel"])
             self.assertFalse(os.path.exists(path), "printed before the answer")
             # Enter: the default button prints.
             self.program.close_box(box)
             wait_for("the PDF file", lambda: pdf_complete(path), WAIT_S)
-            pages, size, _shapes = spooler_test.read_pdf(path)
+            pages, size, _shapes = pdf_template.read_pdf(path)
             # The file keeps the margins of Wine's default printer, the
             # scheduler's queue, where they are wider than a quarter inch.
-            frame = spooler_test.PdfFileFrame(session.spooler.ppd, "Letter")
+            frame = pdf_template.PdfFileFrame(session.spooler.ppd, "Letter")
             self.assertAlmostEqual(size[0], frame.sheet[0], delta=0.5)
             self.assertAlmostEqual(size[1], frame.sheet[1], delta=0.5)
-            sheets = spooler_test.read_sheets(path, frame)
+            sheets = pdf_template.read_sheets(path, frame)
             self.assertEqual(len(sheets), 4)
-            problems = spooler_test.check_sheets(sheets, holes, 0.02, frame)
+            problems = pdf_template.check_sheets(sheets, holes, 0.02, frame)
             self.assertEqual(problems, [])
             session.results["tiled"] = "%d pages of %.0f x %.0f pt, %d discs in all" % (
                 pages, size[0], size[1], sum(len(s["discs"]) for s in sheets))
@@ -960,10 +962,10 @@ class Session:
         self.display = VirtualDisplay(self.scratch)
         self.display.start()
         self.x = XInput(dict(os.environ, **self.display.env()))
-        self.spooler = spooler_test.Spooler(os.path.join(self.scratch, "cups"))
+        self.spooler = private_spooler.Spooler(os.path.join(self.scratch, "cups"))
         os.makedirs(self.spooler.folder)
         os.chmod(self.spooler.folder, 0o755)
-        self.spooler.start(spooler_test.find_tool("cupsd"))
+        self.spooler.start(tool_run.find_tool("cupsd"))
         self.add_file_queue()
         wine_folder = self.args.wine_folder or os.path.join(self.scratch, "wine")
         os.makedirs(wine_folder, exist_ok=True)
@@ -986,7 +988,7 @@ class Session:
                         "file://" + self.spooler.file_output, "-m", model[0])
         self.spooler.lp("lpadmin", "-d", FILE_QUEUE)
         ppd = os.path.join(self.spooler.folder, "ppd", FILE_QUEUE + ".ppd")
-        self.spooler.ppd = spooler_test.Ppd(ppd)
+        self.spooler.ppd = private_spooler.Ppd(ppd)
         self.spooler.ppd.path = ppd
 
     def hold(self, exe, path):
@@ -1073,8 +1075,8 @@ class Session:
 def missing_tools():
     needed = ["Xvfb", "xauth", "xdotool", "xwd", MINGW_CC, "pdftocairo", "pdfinfo", "pdftotext",
               "lpadmin", "lpinfo", "lpstat"]
-    missing = [tool for tool in needed if spooler_test.find_tool(tool) is None]
-    if spooler_test.find_tool("cupsd") is None:
+    missing = [tool for tool in needed if tool_run.find_tool(tool) is None]
+    if tool_run.find_tool("cupsd") is None:
         missing.append("cupsd")
     if os.geteuid() == 0 and shutil.which("setpriv") is None:
         missing.append("setpriv")
@@ -1135,7 +1137,7 @@ def main():
                     suite.addTest(test)
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
         code = 0 if result.wasSuccessful() else 1
-    except (Failure, WaitTimeout, spooler_test.Failure, OSError,
+    except (Failure, WaitTimeout, tool_run.Failure, OSError,
             subprocess.SubprocessError) as failure:
         log("FAIL: %s" % failure)
     except Abandoned as leaving:

@@ -1,6 +1,7 @@
-"""Pictures of an X screen, read from xwd's dump and written as PNG, with
-no imaging library: the red dots of the drawing area are found pixel by
-pixel."""
+"""Pictures of the screen for the tests that run the real program: read
+from xwd's dump of an X screen and written as PNG, with no imaging library.
+The drawing area in a picture of the window, the red dots on it and other
+8-connected groups of pixels are found pixel by pixel."""
 
 import struct
 import subprocess
