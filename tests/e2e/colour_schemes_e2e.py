@@ -37,6 +37,7 @@ sys.path.insert(0, str(HERE.parents[1] / "support"))
 
 from test_session import SKIP, skip  # noqa: E402
 import test_session  # noqa: E402
+from screen_picture import contrast, luminance  # noqa: E402
 
 OUTER_LIMIT_S = 100
 INNER_LIMIT_S = 90
@@ -63,19 +64,6 @@ HIGH_CONTRAST = ("#ffffffff, #ff000000, #ffffffff, #ffc0c0c0, #ff808080, #ffa0a0
 # ---------------------------------------------------------------------------
 # Colours and pictures.
 # ---------------------------------------------------------------------------
-
-def luminance(rgb):
-    def linear(channel):
-        value = channel / 255
-        return value / 12.92 if value <= 0.04045 else ((value + 0.055) / 1.055) ** 2.4
-    r, g, b = (linear(c) for c in rgb)
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b
-
-
-def contrast(a, b):
-    la, lb = luminance(a), luminance(b)
-    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
-
 
 def read_picture(path):
     """A PNG file's pixels, through ImageMagick's plain PPM."""

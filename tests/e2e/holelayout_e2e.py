@@ -300,25 +300,6 @@ def inner_main(args):
             return None
         return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
 
-    def most_common_colour(picture, box):
-        left, top, width, height = box
-        counts = {}
-        for y in range(top, top + height):
-            for x in range(left, left + width):
-                pixel = picture.pixel(x, y)
-                counts[pixel] = counts.get(pixel, 0) + 1
-        return max(counts, key=counts.get)
-
-    def contrast(a, b):
-        def luminance(colour):
-            def channel(value):
-                c = value / 255
-                return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
-            r, g, b_ = (channel(v) for v in colour)
-            return 0.2126 * r + 0.7152 * g + 0.0722 * b_
-        high, low = sorted((luminance(a), luminance(b)), reverse=True)
-        return (high + 0.05) / (low + 0.05)
-
     def x_window_geometry(title):
         """(left, top, width, height) of the X window of that title."""
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title,
@@ -855,7 +836,8 @@ def inner_main(args):
             bar = extents(self.menu_bar)
             self.assertLessEqual(item[3], bar.height, "F10 changed more than the bar: %s"
                                  % (item,))
-            ratio = contrast(most_common_colour(lit, item), most_common_colour(shown, item))
+            ratio = screen_picture.contrast(screen_picture.most_common_colour(lit, item),
+                                            screen_picture.most_common_colour(shown, item))
             print("  the highlighted item %s: %.2f : 1 against the bar" % (item, ratio),
                   flush=True)
             self.assertGreaterEqual(ratio, 3)

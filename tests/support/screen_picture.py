@@ -170,3 +170,30 @@ def red_dots(picture, area):
         cy = sum(p[1] for p in group) / len(group) + 0.5
         dots.append(((cx, cy), sorted(group)))
     return dots
+
+
+def luminance(rgb):
+    """Relative luminance of an sRGB colour, 0 (black) to 1 (white)."""
+    def linear(channel):
+        value = channel / 255
+        return value / 12.92 if value <= 0.04045 else ((value + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    """(lighter + 0.05) / (darker + 0.05): 1 for equal colours, 21 for black
+    and white."""
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def most_common_colour(picture, box):
+    """The colour most pixels of a (left, top, width, height) box have."""
+    left, top, width, height = box
+    counts = {}
+    for y in range(top, top + height):
+        for x in range(left, left + width):
+            pixel = picture.pixel(x, y)
+            counts[pixel] = counts.get(pixel, 0) + 1
+    return max(counts, key=counts.get)
