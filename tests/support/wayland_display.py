@@ -250,6 +250,10 @@ class WaylandDisplay:
             os.makedirs(folder, exist_ok=True)
             with open(os.path.join(folder, "kcminputrc"), "w") as config:
                 config.write("[Keyboard]\nKeyRepeat=nothing\n")
+            # No animations: a closed window goes at once, so that a picture
+            # of the screen shows what is there, not a window fading out.
+            with open(os.path.join(folder, "kdeglobals"), "w") as config:
+                config.write("[KDE]\nAnimationDurationFactor=0\n")
             return None
         path = os.path.join(self.folder, "weston.ini")
         with open(path, "w") as config:
