@@ -16,7 +16,7 @@
 #
 # Usage: tools/in-cross-root.sh [--refresh-lists] ARCH COMMAND [ARGUMENT...]
 #   --refresh-lists  fetch apt's package lists anew first (for the scripts
-#                    that download packages, tools/fetch-rs274.sh)
+#                    that download packages, tools/test/fetch-rs274.sh)
 # It must run as root; otherwise it calls itself through sudo.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)

@@ -28,8 +28,8 @@ mkdir -p "$1"
 root=$(cd "$1" && pwd)
 jobs=${HOLELAYOUT_JOBS:-$(nproc)}
 
-bash "$source_dir/tools/fetch-rs274.sh" "$root/rs274"
-bash "$source_dir/tools/fetch-bcnc.sh" "$root/bcnc"
+bash "$source_dir/tools/test/fetch-rs274.sh" "$root/rs274"
+bash "$source_dir/tools/test/fetch-bcnc.sh" "$root/bcnc"
 mkdir -p "$root/locales"
 localedef -i de_DE -f UTF-8 "$root/locales/de_DE.UTF-8" || true
 export LOCPATH="$root/locales"
