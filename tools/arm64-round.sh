@@ -5,11 +5,11 @@
 # cross-built for arm64 with warnings as errors and the whole CTest suite
 # run under qemu's user-mode emulator (tools/test-cross.sh), then the arm64
 # package written twice, lintian-clean, and compared byte for byte
-# (tools/check-reproducible-package.sh --arch arm64). The sanitizer and
+# (tools/debian/check-reproducible.sh --arch arm64). The sanitizer and
 # fuzzer builds are left to the native rounds: under the emulator
 # LeakSanitizer cannot start. Installing the package in a pristine arm64
 # root is the release matrix's arm64 mode
-# (tools/release-matrix.sh --arch arm64 RELEASE), run by hand.
+# (tools/debian/release-matrix.sh --arch arm64 RELEASE), run by hand.
 #
 # Usage: tools/arm64-round.sh [--prepare]
 #   --prepare  only make the cross root (when it is not cached yet) and stop
@@ -26,5 +26,5 @@ bash tools/in-cross-root.sh arm64 true
 step "cross-built tests under qemu-user"
 bash tools/in-cross-root.sh --refresh-lists arm64 bash tools/test-cross.sh build/cross-arm64
 step "the package, twice"
-bash tools/check-reproducible-package.sh --arch arm64
+bash tools/debian/check-reproducible.sh --arch arm64
 step "passed"

@@ -31,7 +31,7 @@ mkdir -p "$qt_copy"
 # The Qt and its source, whose licence texts the release carries.
 cp -a "$qt" "$(dirname "$qt")/sources" "$qt_copy/"
 copy=$source_dir/build/reproducible-windows-copy
-HOLELAYOUT_WINDOWS_QT_CACHE=$qt_copy bash tools/run-in-altered-copy.sh "$copy" bash scripts/package-windows.sh
+HOLELAYOUT_WINDOWS_QT_CACHE=$qt_copy bash tools/lib/run-in-altered-copy.sh "$copy" bash scripts/package-windows.sh
 rm -rf "$qt_copy"
 second_zip=$(ls "$copy"/build/package/holelayout-*-windows-x64.zip)
 second_setup=$(ls "$copy"/build/package/holelayout-*-setup-x64.exe)

@@ -4,7 +4,7 @@
 # architecture added to the root's dpkg (never to this machine's), its
 # cross compiler, the target's Qt, CUPS and GoogleTest, and this machine's
 # test and package tools (scripts/packages.sh, cross_packages). The
-# prepared root is cached (tools/debian-roots.sh, find_cross_root) and
+# prepared root is cached (tools/lib/debian-roots.sh, find_cross_root) and
 # every run works in an overlay of it, which goes when the run ends. The
 # project folder appears inside at its own path; the command runs there as
 # the caller (the one who called sudo, when through sudo), with a fresh
@@ -39,7 +39,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 source "$source_dir/scripts/packages.sh"
-source "$source_dir/tools/debian-roots.sh"
+source "$source_dir/tools/lib/debian-roots.sh"
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 cache=${HOLELAYOUT_MATRIX_CACHE:-/var/cache/holelayout-release-matrix}
 work=${HOLELAYOUT_MATRIX_WORK:-/var/tmp/holelayout-release-matrix}
