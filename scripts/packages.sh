@@ -59,7 +59,7 @@ WINDOWS_RELEASE_PACKAGES=(
 )
 
 # To cross-build for another architecture (scripts/package.sh --arch arm64,
-# tools/arm64-round.sh) in a root of our own, with the test and package
+# tools/arm64/round.sh) in a root of our own, with the test and package
 # tools: those of the test and package lists that the program or its tests
 # link against or load come in the target's architecture (NAME:ARCH), the
 # Qt platform plugins as well for the tests under the emulator; the rest

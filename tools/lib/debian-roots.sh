@@ -1,5 +1,5 @@
 # Sourced by the scripts that work in Debian roots of their own
-# (tools/debian/release-matrix.sh, tools/in-cross-root.sh): pristine minbase roots
+# (tools/debian/release-matrix.sh, tools/arm64/in-cross-root.sh): pristine minbase roots
 # made once with debootstrap and cached, fresh copies of them, roots
 # prepared for cross-building and cached by what they hold, and entering a
 # root in private mount and process namespaces with pivot_root. All of it

@@ -14,12 +14,12 @@
 #                          qemu's user-mode emulator, not on a real machine
 # and SOURCE_DATE_EPOCH, TZ, LC_ALL, LANG and HOLELAYOUT_* of the caller.
 #
-# Usage: tools/in-cross-root.sh [--refresh-lists] ARCH COMMAND [ARGUMENT...]
+# Usage: tools/arm64/in-cross-root.sh [--refresh-lists] ARCH COMMAND [ARGUMENT...]
 #   --refresh-lists  fetch apt's package lists anew first (for the scripts
 #                    that download packages, tools/test/fetch-rs274.sh)
 # It must run as root; otherwise it calls itself through sudo.
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 project=$(pwd)
 refresh=false
 if [ "${1:-}" = --refresh-lists ]; then
