@@ -36,7 +36,7 @@ TEST_PACKAGES=(
 PACKAGE_PACKAGES=(dpkg-dev git lintian)
 
 # To cross-build for Windows and run the Windows build's tests under Wine
-# (tools/build-windows-qt.sh, tools/test-windows.sh): mingw-w64, the Qt host
+# (tools/windows/build-qt.sh, tools/windows/test.sh): mingw-w64, the Qt host
 # tools whose version the Windows Qt is built from, dpkg-dev to fetch that
 # Qt's source, googletest's sources, and PDF tools for the print tests,
 # whose PDFs a Linux build of the program's print tests reads (so what the

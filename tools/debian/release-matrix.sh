@@ -234,9 +234,9 @@ installed_package_check() {
 
 # The Windows rounds of run(), in the root of the test command.
 windows_release() {
-    echo "-- bash tools/test-windows.sh as $user, Qt for Windows built first"
+    echo "-- bash tools/windows/test.sh as $user, Qt for Windows built first"
     local started=$SECONDS
-    in_project "bash tools/test-windows.sh"
+    in_project "bash tools/windows/test.sh"
     echo "-- the Windows tests passed in $((SECONDS - started)) s"
     nothing_left "the Windows tests"
 
@@ -244,12 +244,12 @@ windows_release() {
     in_project "bash scripts/package-windows.sh"
     nothing_left "the Windows release"
 
-    echo "-- bash tools/check-windows-installer.sh as $user"
-    in_project "bash tools/check-windows-installer.sh"
+    echo "-- bash tools/windows/check-installer.sh as $user"
+    in_project "bash tools/windows/check-installer.sh"
     nothing_left "the installer check"
 
     echo "-- the Windows release written twice as $user, which must give the same bytes"
-    in_project "bash tools/check-reproducible-windows.sh"
+    in_project "bash tools/windows/check-reproducible.sh"
     nothing_left "the second Windows release"
 }
 
@@ -274,7 +274,7 @@ main() {
     else
         rm -rf "$root" "$install_root"
     fi
-    [ $status -eq 0 ] && grep -E '^-- (the test command passed|the Windows tests passed|.* left nothing|the package installed)|tests passed|build-windows-qt: (building|installing|done)|^ok: .*files in|^== the (installer|two zips)|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages|^== LeakSanitizer is off|^== skipped under qemu-user|^-- the pristine root is ready|^   skipped: ' "$log" | sed 's/^/   /'
+    [ $status -eq 0 ] && grep -E '^-- (the test command passed|the Windows tests passed|.* left nothing|the package installed)|tests passed|windows/build-qt: (building|installing|done)|^ok: .*files in|^== the (installer|two zips)|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages|^== LeakSanitizer is off|^== skipped under qemu-user|^-- the pristine root is ready|^   skipped: ' "$log" | sed 's/^/   /'
     [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
     return $status
 }

@@ -13,10 +13,10 @@
 # Exit code 0: all of it holds; 1: something does not (said on stderr);
 # 2: wrong use.
 #
-# Usage: tools/check-windows-installer.sh [SETUP.EXE [ZIP]]
+# Usage: tools/windows/check-installer.sh [SETUP.EXE [ZIP]]
 # By default the installer and zip that scripts/package-windows.sh wrote.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 if [ $# -gt 2 ]; then
     echo "usage: $0 [SETUP.EXE [ZIP]]" >&2

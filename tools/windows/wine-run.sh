@@ -3,9 +3,9 @@
 # of its own, finding the DLLs it needs in the Linux folders named.
 #
 # Usage:
-#   tools/wine-run.sh --prefix DIR [--dll-path DIR[:DIR...]] [--] PROGRAM.exe [ARGUMENTS...]
-#   tools/wine-run.sh --prefix DIR --start-server
-#   tools/wine-run.sh --prefix DIR --stop-server
+#   tools/windows/wine-run.sh --prefix DIR [--dll-path DIR[:DIR...]] [--] PROGRAM.exe [ARGUMENTS...]
+#   tools/windows/wine-run.sh --prefix DIR --start-server
+#   tools/windows/wine-run.sh --prefix DIR --stop-server
 #
 # --prefix     the Wine prefix; --start-server creates it when missing and
 #              starts its wineserver, which then stays until --stop-server.
