@@ -18,9 +18,10 @@
 #
 # Wine hands no QT_* variable of Linux to a Windows program (it would be
 # meant for Linux's Qt); those set here reach the program, as Wine passes
-# WINEQT_* on as QT_*. WINEDEBUG is -all unless set. The exit status is the
-# program's. CMake's CMAKE_CROSSCOMPILING_EMULATOR can name this script
-# with its options, the last one "--".
+# WINEQT_* on as QT_*. Wine is found and set up as tools/windows/wine-env.sh
+# says (WINEDEBUG is -all unless set, TMPDIR unset). The exit status is the
+# program's. CMake's CMAKE_CROSSCOMPILING_EMULATOR can name this script with
+# its options, the last one "--".
 set -euo pipefail
 
 usage() {
@@ -45,66 +46,27 @@ done
 [ -n "$prefix" ] || usage
 [ "$action" != run ] || [ $# -gt 0 ] || usage
 
-# Debian 12 has the 64-bit loader only in Wine's own folder; other releases
-# may have a single loader for both.
-loader=
-for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" /usr/lib/wine/wine \
-    "$(command -v wine || true)"; do
-    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
-        loader=$candidate
-        break
-    fi
-done
-server=
-for candidate in "$(command -v wineserver || true)" /usr/lib/wine/wineserver64 \
-    /usr/lib/wine/wineserver; do
-    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
-        server=$candidate
-        break
-    fi
-done
-if [ -z "$loader" ] || [ -z "$server" ]; then
-    echo "wine-run: Wine is not installed (Debian packages wine and wine64)" >&2
-    exit 1
-fi
-
-mkdir -p "$prefix"
-WINEPREFIX=$(cd "$prefix" && pwd)
-export WINEPREFIX
-export WINEDEBUG=${WINEDEBUG:--all}
-# No offer to download Mono or Gecko when the prefix is made, and no menu
-# entries or file types of Wine's in the user's desktop folders.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
-# Nor a shader cache of Mesa's in ~/.cache (Wine's OpenGL on a display).
-export MESA_SHADER_CACHE_DISABLE=true
-# Wine 10 of Debian 13 aborts at start when TMPDIR is set.
-unset TMPDIR
+# shellcheck source=SCRIPTDIR/wine-env.sh
+source "$(dirname "$0")/wine-env.sh"
+wine_find
+wine_environment "$prefix"
 
 case $action in
     start)
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
-            "$loader" wineboot --init >/dev/null 2>&1
-            "$server" --wait
+            "$wine" wineboot --init >/dev/null 2>&1
+            "$wineserver" --wait
         fi
-        "$server" --persistent
+        "$wineserver" --persistent
         # Wine starts its services with the first program and they hold on
         # to that program's output: let them start here, holding nothing.
-        "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1
+        "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1
         exit 0
         ;;
     stop)
-        "$server" --kill || true
-        "$server" --wait 2>/dev/null || true
-        # Wine 10 of Debian 13 puts the server's socket in a folder of its
-        # own in /tmp (wine-XXXXXX), named in the prefix's file wineserver,
-        # which outlives the server: the next start makes a new one.
-        if [ -f "$WINEPREFIX/wineserver" ]; then
-            folder=$(cat "$WINEPREFIX/wineserver")
-            case $folder in
-                wine-??????) rm -rf "/tmp/$folder" ;;
-            esac
-            rm -f "$WINEPREFIX/wineserver"
-        fi
+        "$wineserver" --kill || true
+        "$wineserver" --wait 2>/dev/null || true
+        wine_forget_server_folder
         exit 0
         ;;
 esac
@@ -124,4 +86,4 @@ for name in $(compgen -e); do
     if [[ $name == QT_* ]]; then export "WINE$name=${!name}"; fi
 done
 
-exec "$loader" "$@"
+exec "$wine" "$@"
