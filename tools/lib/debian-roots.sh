@@ -26,7 +26,7 @@ debian_mirror() {
 
 # install_missing: the packages this machine needs for the roots
 # (debootstrap, the emulator), taking turns with the other rounds' installs.
-# shellcheck source=../../scripts/packages.sh
+# shellcheck source=SCRIPTDIR/../../scripts/packages.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/packages.sh"
 
 # The CPU name that qemu and the kernel's binfmt entries give an architecture.

@@ -29,7 +29,7 @@ for source in "$source_dir"/fuzz/fuzz_*.cpp; do
 done
 cmake --build "$build" --target "${targets[@]}"
 
-# shellcheck source=leak-sanitizer.sh
+# shellcheck source=SCRIPTDIR/leak-sanitizer.sh
 source "$source_dir/tools/test/leak-sanitizer.sh"
 export ASAN_OPTIONS="detect_leaks=$detect_leaks:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -16,7 +16,7 @@ mkdir -p "$1"
 build=$(cd "$1" && pwd)
 shift
 
-# shellcheck source=leak-sanitizer.sh
+# shellcheck source=SCRIPTDIR/leak-sanitizer.sh
 source "$source_dir/tools/test/leak-sanitizer.sh"
 export ASAN_OPTIONS="detect_leaks=$detect_leaks:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

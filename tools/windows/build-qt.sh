@@ -36,7 +36,7 @@ source_dir=$PWD
 
 say() { echo "windows/build-qt: $*" >&2; }
 
-# shellcheck source=../../scripts/packages.sh
+# shellcheck source=SCRIPTDIR/../../scripts/packages.sh
 source scripts/packages.sh
 install_missing "${WINDOWS_PACKAGES[@]}" >&2
 
