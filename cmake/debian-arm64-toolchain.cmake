@@ -2,7 +2,7 @@
 # with a 64-bit system) with Debian's cross compilers and the arm64
 # libraries of a machine or root that has the arm64 architecture added to
 # dpkg (crossbuild-essential-arm64, qt6-base-dev:arm64 and so on; see
-# tools/in-cross-root.sh):
+# tools/arm64/in-cross-root.sh):
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/debian-arm64-toolchain.cmake ...
 # The libraries and CMake packages are found in Debian's multiarch folders
 # (/usr/lib/aarch64-linux-gnu); Qt's build tools (moc, rcc, uic) are this

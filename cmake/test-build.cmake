@@ -1,5 +1,5 @@
 # The build in which the test commands run the tests (scripts/test.sh,
-# tools/test-cross.sh, tools/test-windows.sh), loaded with
+# tools/arm64/test.sh, tools/windows/test.sh), loaded with
 #   cmake -C cmake/test-build.cmake -S . -B FOLDER ...
 # Optimised, with assertions off, but without debug information: nothing in
 # a test run reads it, and it costs about a third of the build's time. At

@@ -4,9 +4,9 @@
 #   holelayout-<version>-windows-x64.zip    a folder that runs where it is unpacked
 #   holelayout-<version>-setup-x64.exe      an installer of the same files (NSIS)
 # cross-built with Debian's mingw-w64 against a Qt built from Debian's own
-# qt6-base source (tools/build-windows-qt.sh, kept in a cache after its
+# qt6-base source (tools/windows/build-qt.sh, kept in a cache after its
 # first build; its DLLs are checked against the hashes recorded for its
-# recipe, tools/check-windows-qt.sh). The same commit gives the same zip,
+# recipe, tools/windows/check-qt.sh). The same commit gives the same zip,
 # byte for byte, whichever cache built it.
 #
 # All or nothing: the release is made in build/package-windows/ and moved
@@ -63,7 +63,7 @@ step() {
 }
 
 build_qt() {
-    bash tools/build-windows-qt.sh >"$work/qt-prefix"
+    bash tools/windows/build-qt.sh >"$work/qt-prefix"
 }
 
 configure() {
@@ -300,7 +300,7 @@ qt=$(cat "$work/qt-prefix")
 echo "   Qt: $qt"
 # A release from a Qt other than the recorded one must not pass; what the
 # check says shows here, not in a step's log.
-bash tools/check-windows-qt.sh "$qt"
+bash tools/windows/check-qt.sh "$qt"
 step configure configure
 step build compile
 

@@ -11,7 +11,7 @@
 #   --arch ARCH  the package of another architecture, cross-built here: arm64
 #                (a Raspberry Pi with a 64-bit Debian) on an amd64 machine.
 #                The build runs in a root of this release of our own that has
-#                ARCH added (tools/in-cross-root.sh; root, or sudo, needed);
+#                ARCH added (tools/arm64/in-cross-root.sh; root, or sudo, needed);
 #                this machine's dpkg is left as it is. Without it, the
 #                package of this machine's own architecture.
 set -euo pipefail
@@ -36,7 +36,7 @@ if [ "$arch" != "$host_arch" ]; then
         install_missing git dpkg-dev
         source scripts/source-date-epoch.sh
         echo "== cross-building the $arch package in a root of our own"
-        exec bash tools/in-cross-root.sh "$arch" bash scripts/package.sh --arch "$arch"
+        exec bash tools/arm64/in-cross-root.sh "$arch" bash scripts/package.sh --arch "$arch"
     fi
     # In the cross root, which holds every build dependency already
     # (scripts/packages.sh, cross_packages); dpkg-buildpackage says so if

@@ -36,7 +36,7 @@ TEST_PACKAGES=(
 PACKAGE_PACKAGES=(dpkg-dev git lintian)
 
 # To cross-build for Windows and run the Windows build's tests under Wine
-# (tools/build-windows-qt.sh, tools/test-windows.sh): mingw-w64, the Qt host
+# (tools/windows/build-qt.sh, tools/windows/test.sh): mingw-w64, the Qt host
 # tools whose version the Windows Qt is built from, dpkg-dev to fetch that
 # Qt's source, googletest's sources, and PDF tools for the print tests,
 # whose PDFs a Linux build of the program's print tests reads (so what the
@@ -59,7 +59,7 @@ WINDOWS_RELEASE_PACKAGES=(
 )
 
 # To cross-build for another architecture (scripts/package.sh --arch arm64,
-# tools/arm64-round.sh) in a root of our own, with the test and package
+# tools/arm64/round.sh) in a root of our own, with the test and package
 # tools: those of the test and package lists that the program or its tests
 # link against or load come in the target's architecture (NAME:ARCH), the
 # Qt platform plugins as well for the tests under the emulator; the rest

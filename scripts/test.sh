@@ -12,10 +12,10 @@ root=$PWD/build
 jobs=$(nproc)
 
 # The G-code interpreter that reads our drilling programs, unpacked, not installed.
-bash tools/fetch-rs274.sh "$root/rs274"
+bash tools/test/fetch-rs274.sh "$root/rs274"
 # The GRBL sender that expands the drilling cycles into plain moves, unpacked,
 # not installed (on a release without it the expansion test reports a skip).
-bash tools/fetch-bcnc.sh "$root/bcnc"
+bash tools/test/fetch-bcnc.sh "$root/bcnc"
 
 # A comma-decimal locale for the tests that check the decimal separator,
 # built into the build folder rather than into the system.
@@ -24,11 +24,11 @@ localedef -i de_DE -f UTF-8 "$root/locales/de_DE.UTF-8" || true
 export LOCPATH="$root/locales"
 
 echo "== Core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-bash tools/run-sanitized-core-tests.sh "$root/sanitized" -DHOLELAYOUT_RS274_DIR="$root/rs274" \
+bash tools/test/run-sanitized-core-tests.sh "$root/sanitized" -DHOLELAYOUT_RS274_DIR="$root/rs274" \
     -DHOLELAYOUT_BCNC_DIR="$root/bcnc"
 
 echo "== Fuzzers"
-bash tools/run-fuzzers.sh "$root/fuzz" 30
+bash tools/test/run-fuzzers.sh "$root/fuzz" 30
 
 echo "== Build and every test"
 cmake -C cmake/test-build.cmake -S . -B "$root/test" -G Ninja \

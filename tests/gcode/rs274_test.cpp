@@ -1,5 +1,5 @@
 // Runs the NC programs through a real RS-274 interpreter, the standalone
-// rs274 of Debian's linuxcnc-uspace (fetched by tools/fetch-rs274.sh), and
+// rs274 of Debian's linuxcnc-uspace (fetched by tools/test/fetch-rs274.sh), and
 // checks what it makes of them: the program is accepted without a word of
 // complaint, reaches its end, and drills exactly the holes of the hole table,
 // in table order, at their inch values.
@@ -68,7 +68,7 @@ void writeFile(const fs::path& path, const std::string& text) {
 }
 
 // A folder of its own for each run: rs274 writes a backup of its variable file
-// and (through the wrapper of tools/fetch-rs274.sh) its tool table's memory map.
+// and (through the wrapper of tools/test/fetch-rs274.sh) its tool table's memory map.
 class ScratchFolder {
 public:
     ScratchFolder() {
@@ -218,7 +218,7 @@ class Rs274Interpreter : public testing::TestWithParam<InterpreterCase> {};
 TEST_P(Rs274Interpreter, DrillsEveryHoleOfTheTableInOrder) {
     const std::string folder = rs274Folder();
     if (folder.empty()) {
-        GTEST_SKIP() << "rs274 has not been fetched: run tools/fetch-rs274.sh FOLDER and configure "
+        GTEST_SKIP() << "rs274 has not been fetched: run tools/test/fetch-rs274.sh FOLDER and configure "
                         "with -DHOLELAYOUT_RS274_DIR=FOLDER";
     }
     const std::string interpreter = (fs::path(folder) / "rs274").string();
@@ -227,7 +227,7 @@ TEST_P(Rs274Interpreter, DrillsEveryHoleOfTheTableInOrder) {
         GTEST_SKIP() << readFile(unavailable);
     }
     ASSERT_TRUE(fs::is_regular_file(interpreter))
-        << interpreter << " is missing: run tools/fetch-rs274.sh " << folder;
+        << interpreter << " is missing: run tools/test/fetch-rs274.sh " << folder;
 
     const InterpreterCase& c = GetParam();
     const auto state = std::make_unique<DesignState>();

@@ -6,11 +6,11 @@
 # test starts it (the end-to-end, spooler and packaging tests). The
 # interpreter (rs274) and bCNC that the G-code tests use are this machine's
 # own: they only read the programs that the target's build writes. It runs
-# inside the cross root (tools/in-cross-root.sh, which sets
-# HOLELAYOUT_CROSS_ARCH); tools/arm64-round.sh calls it. At the end it lists
+# inside the cross root (tools/arm64/in-cross-root.sh, which sets
+# HOLELAYOUT_CROSS_ARCH); tools/arm64/round.sh calls it. At the end it lists
 # every test that was skipped, with its reason.
 #
-# Usage: tools/test-cross.sh FOLDER
+# Usage: tools/arm64/test.sh FOLDER
 #   FOLDER  the build folder (e.g. build/cross-arm64); HOLELAYOUT_JOBS caps
 #           the parallel jobs (default: every core)
 set -euo pipefail
@@ -19,17 +19,17 @@ if [ $# -ne 1 ]; then
     exit 2
 fi
 if [ -z "${HOLELAYOUT_CROSS_ARCH:-}" ]; then
-    echo "$0 runs in a cross root: tools/in-cross-root.sh ARCH $0 $1" >&2
+    echo "$0 runs in a cross root: tools/arm64/in-cross-root.sh ARCH $0 $1" >&2
     exit 2
 fi
 arch=$HOLELAYOUT_CROSS_ARCH
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "$1"
 root=$(cd "$1" && pwd)
 jobs=${HOLELAYOUT_JOBS:-$(nproc)}
 
-bash "$source_dir/tools/fetch-rs274.sh" "$root/rs274"
-bash "$source_dir/tools/fetch-bcnc.sh" "$root/bcnc"
+bash "$source_dir/tools/test/fetch-rs274.sh" "$root/rs274"
+bash "$source_dir/tools/test/fetch-bcnc.sh" "$root/bcnc"
 mkdir -p "$root/locales"
 localedef -i de_DE -f UTF-8 "$root/locales/de_DE.UTF-8" || true
 export LOCPATH="$root/locales"

@@ -7,7 +7,7 @@
 # same way, from the packages that bcnc depends on, and so are the shared
 # libraries that those modules load.
 #
-# Usage: tools/fetch-bcnc.sh FOLDER
+# Usage: tools/test/fetch-bcnc.sh FOLDER
 #
 # Afterwards FOLDER/python3 runs this machine's python3 with PYTHONPATH and
 # LD_LIBRARY_PATH set so that "import CNC" works; configure with

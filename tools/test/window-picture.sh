@@ -2,7 +2,7 @@
 # Takes the README's picture: the window after Run1 with the default design.
 # Needs Xvfb, xauth, xdotool, xwd (x11-apps) and ImageMagick's convert.
 #
-#   tools/window-picture.sh PROGRAM [OUTPUT.png]
+#   tools/test/window-picture.sh PROGRAM [OUTPUT.png]
 set -euo pipefail
 program=$1
 output=${2:-docs/run1.png}
@@ -13,7 +13,7 @@ output=${2:-docs/run1.png}
 # The program's runtime folder is a scratch one too.
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
-XDG_RUNTIME_DIR=$runtime python3 "$(dirname "$0")/../tests/support/virtual_display.py" --screen 1024x768x24 -- bash -c '
+XDG_RUNTIME_DIR=$runtime python3 "$(dirname "$0")/../../tests/support/virtual_display.py" --screen 1024x768x24 -- bash -c '
     "$0" & sleep 1.5
     xdotool mousemove 122 57 click 1
     sleep 0.7

@@ -5,18 +5,18 @@
 # another umask, time zone and locale, and requires the two zips, and the
 # two installers, to be the same byte for byte. The second build's Qt is a
 # copy of the first's in another folder, so that the release cannot depend
-# on where the cache of tools/build-windows-qt.sh is; that another cache
+# on where the cache of tools/windows/build-qt.sh is; that another cache
 # gives the same Qt DLLs is checked against their recorded hashes
-# (tools/check-windows-qt.sh, which package-windows.sh runs).
+# (tools/windows/check-qt.sh, which package-windows.sh runs).
 # When they differ it names the members that differ and shows how: with
 # diffoscope (Debian package diffoscope-minimal, installed then if missing),
 # else with the bytes that differ (cmp -l).
 #
-# Usage: tools/check-reproducible-windows.sh
+# Usage: tools/windows/check-reproducible.sh
 # The first release stays in build/package, the second's in
 # build/reproducible-windows-copy/build/package.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 source_dir=$PWD
 
 echo "== first build, in $source_dir"
@@ -24,14 +24,14 @@ bash scripts/package-windows.sh
 first_zip=$(ls "$source_dir"/build/package/holelayout-*-windows-x64.zip)
 first_setup=$(ls "$source_dir"/build/package/holelayout-*-setup-x64.exe)
 
-qt=$(bash tools/build-windows-qt.sh)
+qt=$(bash tools/windows/build-qt.sh)
 qt_copy=$source_dir/build/reproducible-windows-qt
 rm -rf "$qt_copy"
 mkdir -p "$qt_copy"
 # The Qt and its source, whose licence texts the release carries.
 cp -a "$qt" "$(dirname "$qt")/sources" "$qt_copy/"
 copy=$source_dir/build/reproducible-windows-copy
-HOLELAYOUT_WINDOWS_QT_CACHE=$qt_copy bash tools/run-in-altered-copy.sh "$copy" bash scripts/package-windows.sh
+HOLELAYOUT_WINDOWS_QT_CACHE=$qt_copy bash tools/lib/run-in-altered-copy.sh "$copy" bash scripts/package-windows.sh
 rm -rf "$qt_copy"
 second_zip=$(ls "$copy"/build/package/holelayout-*-windows-x64.zip)
 second_setup=$(ls "$copy"/build/package/holelayout-*-setup-x64.exe)

@@ -1,5 +1,5 @@
 # Sourced by the scripts that work in Debian roots of their own
-# (tools/release-matrix.sh, tools/in-cross-root.sh): pristine minbase roots
+# (tools/debian/release-matrix.sh, tools/arm64/in-cross-root.sh): pristine minbase roots
 # made once with debootstrap and cached, fresh copies of them, roots
 # prepared for cross-building and cached by what they hold, and entering a
 # root in private mount and process namespaces with pivot_root. All of it
@@ -26,8 +26,8 @@ debian_mirror() {
 
 # install_missing: the packages this machine needs for the roots
 # (debootstrap, the emulator), taking turns with the other rounds' installs.
-# shellcheck source=../scripts/packages.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../scripts/packages.sh"
+# shellcheck source=SCRIPTDIR/../../scripts/packages.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/packages.sh"
 
 # The CPU name that qemu and the kernel's binfmt entries give an architecture.
 qemu_cpu() {
@@ -112,7 +112,7 @@ find_pristine_root() {
 # Makes a fresh copy of a root (by default the pristine root of the
 # release) at the given path, with this machine's name servers. The testing
 # release's apt accepts a Release file past its Valid-Until date (see
-# tools/release-matrix.sh).
+# tools/debian/release-matrix.sh).
 fresh_root() {
     local copy=$1 from=${2:-$pristine}
     cp -a "$from" "$copy"

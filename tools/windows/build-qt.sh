@@ -5,12 +5,12 @@
 # sudo). The moc, rcc and uic it uses are the installed qt6-base-dev-tools,
 # so the source fetched is that package's version.
 #
-# Usage: tools/build-windows-qt.sh
+# Usage: tools/windows/build-qt.sh
 #
 # Prints the Qt prefix, and nothing else, on standard output; the progress,
 # a line per stage, goes to standard error, the full log to a file whose path
 # is printed if the build fails. Use it as
-#   qt=$(tools/build-windows-qt.sh)
+#   qt=$(tools/windows/build-qt.sh)
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x64-toolchain.cmake \
 #         -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt" ...
 # The DLLs are in $qt/bin, the plugins in $qt/plugins.
@@ -28,15 +28,15 @@
 # UTC, C.UTF-8, umask 022), every time it writes (rcc's resource times, the
 # MIME database's gzip header, the source files' times) is the date of the
 # Qt source package's changelog, and the source files are named /qt/src.
-# tools/check-windows-qt.sh compares them with the recorded hashes.
+# tools/windows/check-qt.sh compares them with the recorded hashes.
 set -euo pipefail
 umask 0022
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 source_dir=$PWD
 
-say() { echo "build-windows-qt: $*" >&2; }
+say() { echo "windows/build-qt: $*" >&2; }
 
-# shellcheck source=../scripts/packages.sh
+# shellcheck source=SCRIPTDIR/../../scripts/packages.sh
 source scripts/packages.sh
 install_missing "${WINDOWS_PACKAGES[@]}" >&2
 
@@ -132,7 +132,7 @@ dsc=$downloads/${qt_package}_${qt_version#*:}.dsc
 if [ ! -f "$dsc" ]; then
     stage "downloading $qt_package $qt_version"
     rm -rf "$downloads"
-    bash tools/fetch-debian-source.sh "$qt_package" "$qt_version" "$work/download" >>"$log" 2>&1 ||
+    bash tools/windows/fetch-debian-source.sh "$qt_package" "$qt_version" "$work/download" >>"$log" 2>&1 ||
         failed "downloading the source"
     mkdir -p "$cache/sources"
     mv "$work/download" "$downloads"
@@ -190,7 +190,7 @@ condensed_progress() {
             tenth = int(10 * step[1] / step[2])
             if (tenth > shown) {
                 shown = tenth
-                printf "build-windows-qt:   %d%% (%d of %d steps)\n", 10 * tenth, step[1], step[2] > "/dev/stderr"
+                printf "windows/build-qt:   %d%% (%d of %d steps)\n", 10 * tenth, step[1], step[2] > "/dev/stderr"
                 fflush("/dev/stderr")
             }
         }'

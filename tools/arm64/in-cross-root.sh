@@ -4,7 +4,7 @@
 # architecture added to the root's dpkg (never to this machine's), its
 # cross compiler, the target's Qt, CUPS and GoogleTest, and this machine's
 # test and package tools (scripts/packages.sh, cross_packages). The
-# prepared root is cached (tools/debian-roots.sh, find_cross_root) and
+# prepared root is cached (tools/lib/debian-roots.sh, find_cross_root) and
 # every run works in an overlay of it, which goes when the run ends. The
 # project folder appears inside at its own path; the command runs there as
 # the caller (the one who called sudo, when through sudo), with a fresh
@@ -14,12 +14,12 @@
 #                          qemu's user-mode emulator, not on a real machine
 # and SOURCE_DATE_EPOCH, TZ, LC_ALL, LANG and HOLELAYOUT_* of the caller.
 #
-# Usage: tools/in-cross-root.sh [--refresh-lists] ARCH COMMAND [ARGUMENT...]
+# Usage: tools/arm64/in-cross-root.sh [--refresh-lists] ARCH COMMAND [ARGUMENT...]
 #   --refresh-lists  fetch apt's package lists anew first (for the scripts
-#                    that download packages, tools/fetch-rs274.sh)
+#                    that download packages, tools/test/fetch-rs274.sh)
 # It must run as root; otherwise it calls itself through sudo.
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 project=$(pwd)
 refresh=false
 if [ "${1:-}" = --refresh-lists ]; then
@@ -39,7 +39,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 source "$source_dir/scripts/packages.sh"
-source "$source_dir/tools/debian-roots.sh"
+source "$source_dir/tools/lib/debian-roots.sh"
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 cache=${HOLELAYOUT_MATRIX_CACHE:-/var/cache/holelayout-release-matrix}
 work=${HOLELAYOUT_MATRIX_WORK:-/var/tmp/holelayout-release-matrix}

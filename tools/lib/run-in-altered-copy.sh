@@ -5,10 +5,10 @@
 # stands, a .git too (so that the commit time is the same), without its
 # build folders.
 #
-# Usage: tools/run-in-altered-copy.sh FOLDER COMMAND [ARGUMENT...]
+# Usage: tools/lib/run-in-altered-copy.sh FOLDER COMMAND [ARGUMENT...]
 # FOLDER is made anew; the command runs inside it.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 if [ $# -lt 2 ]; then
     echo "usage: $0 FOLDER COMMAND [ARGUMENT...]" >&2
     exit 2

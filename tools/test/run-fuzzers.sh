@@ -4,14 +4,14 @@
 # seeds in fuzz/corpus. Fails on the first crash, leak, sanitizer report or
 # broken property; the input that caused it is left in FOLDER/artifacts.
 #
-# Usage: tools/run-fuzzers.sh FOLDER [SECONDS_PER_TARGET]   (default 30)
+# Usage: tools/test/run-fuzzers.sh FOLDER [SECONDS_PER_TARGET]   (default 30)
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
     echo "usage: $0 FOLDER [SECONDS_PER_TARGET]" >&2
     exit 2
 fi
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "$1"
 build=$(cd "$1" && pwd)
 seconds=${2:-30}
@@ -29,8 +29,8 @@ for source in "$source_dir"/fuzz/fuzz_*.cpp; do
 done
 cmake --build "$build" --target "${targets[@]}"
 
-# shellcheck source=leak-sanitizer.sh
-source "$source_dir/tools/leak-sanitizer.sh"
+# shellcheck source=SCRIPTDIR/leak-sanitizer.sh
+source "$source_dir/tools/test/leak-sanitizer.sh"
 export ASAN_OPTIONS="detect_leaks=$detect_leaks:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 for target in "${targets[@]}"; do

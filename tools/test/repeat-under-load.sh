@@ -8,7 +8,7 @@
 # that passed. Each failed run's output is kept in the log folder that is
 # printed first. The busy loops end with the script, however it ends.
 #
-# Usage: tools/repeat-under-load.sh BUILD [E2E_RUNS [SPOOLER_RUNS]]
+# Usage: tools/test/repeat-under-load.sh BUILD [E2E_RUNS [SPOOLER_RUNS]]
 #   BUILD         a built test folder, e.g. build/test
 #   E2E_RUNS      runs of each end-to-end test (default 100)
 #   SPOOLER_RUNS  runs of print.spooler (default 50)

@@ -7,7 +7,7 @@
 # whichever Python happens to be first on PATH. It works on any Debian
 # release that has linuxcnc-uspace.
 #
-# Usage: tools/fetch-rs274.sh FOLDER
+# Usage: tools/test/fetch-rs274.sh FOLDER
 #
 # Afterwards FOLDER/rs274 is a wrapper that sets LD_LIBRARY_PATH and
 # PYTHONHOME and runs the interpreter; configure with

@@ -1,5 +1,5 @@
 # Sourced by the scripts that unpack Debian packages into a folder of their
-# own without installing them (tools/fetch-rs274.sh, tools/fetch-bcnc.sh).
+# own without installing them (tools/test/fetch-rs274.sh, tools/test/fetch-bcnc.sh).
 # The caller sets $debs, where the downloaded packages and the list of each
 # one's files are kept, and $root, where they are unpacked.
 

@@ -3,21 +3,21 @@
 # UndefinedBehaviorSanitizer in a folder of your choice and runs every test
 # that CTest finds there; any sanitizer report fails the run.
 #
-# Usage: tools/run-sanitized-core-tests.sh FOLDER [EXTRA CMAKE ARGUMENTS...]
-# e.g.   tools/run-sanitized-core-tests.sh /tmp/asan -DHOLELAYOUT_RS274_DIR=/tmp/rs274
+# Usage: tools/test/run-sanitized-core-tests.sh FOLDER [EXTRA CMAKE ARGUMENTS...]
+# e.g.   tools/test/run-sanitized-core-tests.sh /tmp/asan -DHOLELAYOUT_RS274_DIR=/tmp/rs274
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
     echo "usage: $0 FOLDER [EXTRA CMAKE ARGUMENTS...]" >&2
     exit 2
 fi
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "$1"
 build=$(cd "$1" && pwd)
 shift
 
-# shellcheck source=leak-sanitizer.sh
-source "$source_dir/tools/leak-sanitizer.sh"
+# shellcheck source=SCRIPTDIR/leak-sanitizer.sh
+source "$source_dir/tools/test/leak-sanitizer.sh"
 export ASAN_OPTIONS="detect_leaks=$detect_leaks:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

@@ -13,10 +13,10 @@
 # Exit code 0: all of it holds; 1: something does not (said on stderr);
 # 2: wrong use.
 #
-# Usage: tools/check-windows-installer.sh [SETUP.EXE [ZIP]]
+# Usage: tools/windows/check-installer.sh [SETUP.EXE [ZIP]]
 # By default the installer and zip that scripts/package-windows.sh wrote.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 if [ $# -gt 2 ]; then
     echo "usage: $0 [SETUP.EXE [ZIP]]" >&2
@@ -34,17 +34,9 @@ zip=$(realpath "$zip")
 source scripts/packages.sh
 install_missing "${WINDOWS_RELEASE_PACKAGES[@]}"
 
-first_of() {
-    local candidate
-    for candidate in "$@"; do
-        [ -x "$candidate" ] && { echo "$candidate"; return 0; }
-    done
-    return 1
-}
-wine=$(first_of /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)") ||
-    { echo "Wine is not installed" >&2; exit 1; }
-wineserver=$(first_of /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver "$(command -v wineserver || true)") ||
-    { echo "Wine's wineserver is not installed" >&2; exit 1; }
+# shellcheck source=SCRIPTDIR/wine-env.sh
+source tools/windows/wine-env.sh
+wine_find
 
 # The checks run on a private virtual display (the tests' own helper): this
 # script runs itself again there.
@@ -55,33 +47,17 @@ fi
 # The scratch folder holds the Wine folder and everything else; it goes at
 # the end, after this Wine folder's server has ended.
 scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/wine
-# No questions about Mono and Gecko, no debugging noise, and no menu
-# entries, icons or file types of Wine's in the user's own desktop folders
-# (~/.local/share, ~/.config/menus): winemenubuilder would copy there the
-# Start-menu entry and the prefix's file types.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
-# Nor caches in ~/.cache (Mesa's shaders for Wine's OpenGL on the display,
-# fontconfig's of font folders newer than the system's cache): they go
-# with the scratch folder. Nor a session bus that Wine, finding none, would
-# have dbus-launch start on the display and note in ~/.dbus.
-export MESA_SHADER_CACHE_DISABLE=true XDG_CACHE_HOME=$scratch/cache DBUS_SESSION_BUS_ADDRESS=disabled:
+wine_environment "$scratch/wine"
+# The caches that would go into ~/.cache (fontconfig's of font folders
+# newer than the system's cache) go with the scratch folder, and Wine finds
+# no session bus that it would have dbus-launch start on the display and
+# note in ~/.dbus.
+export XDG_CACHE_HOME=$scratch/cache DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -p "$XDG_CACHE_HOME/fontconfig"
-# Wine 10 of Debian 13 puts the server's socket in a folder of its own in
-# /tmp (wine-XXXXXX), named in the prefix's file wineserver, which outlives
-# the server. (Its wine aborts when TMPDIR is set, so it cannot go into the
-# scratch folder, and TMPDIR is unset for Wine.)
-unset TMPDIR
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
-    local folder
-    if [ -f "$WINEPREFIX/wineserver" ]; then
-        folder=$(cat "$WINEPREFIX/wineserver")
-        case $folder in
-            wine-??????) rm -rf "/tmp/$folder" ;;
-        esac
-    fi
+    wine_forget_server_folder
     rm -rf "$scratch"
 }
 trap cleanup EXIT

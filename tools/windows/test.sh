@@ -5,28 +5,28 @@
 # the Windows build print and hand their PDFs over; a Linux build of the
 # same tests then reads and measures them (tests/print/pdf_handover.h).
 # Installs what is missing and builds Qt for Windows first when its cache
-# lacks it (tools/build-windows-qt.sh).
+# lacks it (tools/windows/build-qt.sh).
 #
-# Usage: tools/test-windows.sh [BUILD_FOLDER]     (default build/windows)
+# Usage: tools/windows/test.sh [BUILD_FOLDER]     (default build/windows)
 #
 # Afterwards BUILD_FOLDER/cross holds the Windows build (its program is
 # cross/holelayout.exe, beside the test programs), BUILD_FOLDER/wineprefix
 # the Wine prefix, and BUILD_FOLDER/wine-run the command that runs a program
 # of the build under Wine, e.g.  BUILD_FOLDER/wine-run cross/holelayout.exe
 # (start the prefix's server first when running several at once; see
-# tools/wine-run.sh).
+# tools/windows/wine-run.sh).
 # Not built for Windows: the G-code interpreter test (rs274 is a Linux
 # program), the real program driven over the accessibility bus and through
 # a CUPS spooler, the desktop-file checks, the benchmarks and the fuzzers.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 source_dir=$PWD
 build=${1:-build/windows}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 jobs=$(nproc)
 
-qt=$(bash tools/build-windows-qt.sh)
+qt=$(bash tools/windows/build-qt.sh)
 
 # The caches that the tests' Linux side writes (fontconfig's, for Wine and
 # for the Linux build; a font folder newer than the system's font cache
@@ -43,13 +43,13 @@ compiler=x86_64-w64-mingw32-g++-posix
 runtime_dirs=()
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     found=$("$compiler" -print-file-name="$dll")
-    [ -f "$found" ] || { echo "test-windows: $compiler has no $dll" >&2; exit 1; }
+    [ -f "$found" ] || { echo "windows/test: $compiler has no $dll" >&2; exit 1; }
     runtime_dirs+=("$(cd "$(dirname "$found")" && pwd)")
 done
 dll_path=$(printf '%s\n' "$qt/bin" "${runtime_dirs[@]}" | awk '!seen[$0]++' | paste -sd:)
 
 prefix=$build/wineprefix
-run=("$source_dir/tools/wine-run.sh" --prefix "$prefix" --dll-path "$dll_path")
+run=("$source_dir/tools/windows/wine-run.sh" --prefix "$prefix" --dll-path "$dll_path")
 # The emulator as CMake takes it, and the same as a command for people.
 emulator=$(printf '%s;' "${run[@]}")--
 printf '#!/bin/sh\nexec %q %q %q %q %q -- "$@"\n' "${run[@]}" >"$build/wine-run"

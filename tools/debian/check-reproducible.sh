@@ -7,13 +7,13 @@
 # how, with diffoscope (Debian package diffoscope-minimal, installed then if
 # missing) or else with the two packages' member lists.
 #
-# Usage: tools/check-reproducible-package.sh [--arch ARCH]
+# Usage: tools/debian/check-reproducible.sh [--arch ARCH]
 #   --arch ARCH  the package of another architecture, cross-built both
 #                times (scripts/package.sh --arch ARCH)
 # The first package stays in build/package, the second's in
 # build/reproducible-copy-ARCH/build/package.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 source_dir=$PWD
 arch=$(dpkg --print-architecture)
 arch_option=()
@@ -28,7 +28,7 @@ bash scripts/package.sh "${arch_option[@]}"
 first=$(ls "$source_dir"/build/package/*_"$arch".deb)
 
 copy=$source_dir/build/reproducible-copy-$arch
-bash tools/run-in-altered-copy.sh "$copy" bash scripts/package.sh "${arch_option[@]}"
+bash tools/lib/run-in-altered-copy.sh "$copy" bash scripts/package.sh "${arch_option[@]}"
 second=$(ls "$copy"/build/package/*_"$arch".deb)
 
 sha256sum "$first" "$second"

@@ -3,7 +3,7 @@
 # driven with keys and the mouse, against the native program built from
 # this checkout (tests/windows/wine_e2e_test.py).
 #
-# Usage: tools/test-windows-e2e.sh ZIP [--native PROGRAM] [--picture PNG]
+# Usage: tools/windows/test-e2e.sh ZIP [--native PROGRAM] [--picture PNG]
 #
 #   ZIP        build/package/holelayout-<version>-windows-x64.zip
 #   --native   the Linux program to compare with (default: build/test's,
@@ -15,7 +15,7 @@
 # one, which takes a few seconds longer). Exit code 77: skipped, as Wine or
 # another tool is missing.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 [ $# -ge 1 ] || { sed -n '6,13p' "$0" | sed 's/^# *//' >&2; exit 2; }
 zip=$1
 shift
@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
     case $1 in
         --native) native=$2; shift 2 ;;
         --picture) extra+=(--picture "$2"); shift 2 ;;
-        *) echo "test-windows-e2e: unknown option $1" >&2; exit 2 ;;
+        *) echo "windows/test-e2e: unknown option $1" >&2; exit 2 ;;
     esac
 done
 if [ -z "$native" ]; then

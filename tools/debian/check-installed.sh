@@ -9,7 +9,7 @@
 # makes the same checks of the installed files and program: change both
 # together.
 #
-# Usage: tools/check-installed-package.sh DEB SOURCE_DIR
+# Usage: tools/debian/check-installed.sh DEB SOURCE_DIR
 #   SOURCE_DIR  the project's source tree (its end-to-end test and golden files)
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 DEB SOURCE_DIR" >&2; exit 2; }

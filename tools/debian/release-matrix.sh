@@ -4,11 +4,11 @@
 # runs the README's test command there, as root or (with --user) as a normal
 # user who has sudo, as a new user of the project would. Then it builds the
 # Debian package there twice, in two folders at two times, which must give
-# the same bytes (tools/check-reproducible-package.sh), and installs, runs
+# the same bytes (tools/debian/check-reproducible.sh), and installs, runs
 # and purges it in a second fresh root of the release, one without build
-# tools (tools/check-installed-package.sh).
+# tools (tools/debian/check-installed.sh).
 #
-# Usage: sudo tools/release-matrix.sh [--user] [--keep] [--windows]
+# Usage: sudo tools/debian/release-matrix.sh [--user] [--keep] [--windows]
 #                                     [--arch ARCH] [--package DEB] [--prepare] RELEASE
 #   RELEASE   a Debian code name (bookworm, trixie, forky) or number (12, 13,
 #             14)
@@ -87,7 +87,7 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 2
 fi
 
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 cache=${HOLELAYOUT_MATRIX_CACHE:-/var/cache/holelayout-release-matrix}
 work=${HOLELAYOUT_MATRIX_WORK:-/var/tmp/holelayout-release-matrix}
 mode=root
@@ -115,7 +115,7 @@ install_root="$root-install"
 mkdir -p "$cache" "$work/logs" "$work/roots"
 echo "== Debian $release as $mode: log in $log"
 
-source "$source_dir/tools/debian-roots.sh"
+source "$source_dir/tools/lib/debian-roots.sh"
 
 # Runs a shell script inside the run's first root.
 in_root() {
@@ -213,13 +213,13 @@ run() {
     nothing_left "the test command"
 
     echo "-- the package built twice as $user, which must give the same bytes"
-    in_project "bash tools/check-reproducible-package.sh"
+    in_project "bash tools/debian/check-reproducible.sh"
     nothing_left "the package build"
     installed_package_check "$(ls "$root$home/holelayout/build/package/"*.deb)"
 }
 
 # Installs, runs and purges the given package in a fresh root of the
-# release, one without build tools (tools/check-installed-package.sh).
+# release, one without build tools (tools/debian/check-installed.sh).
 installed_package_check() {
     local deb
     deb=$(basename "$1")
@@ -229,14 +229,14 @@ installed_package_check() {
     mkdir -p "$install_root/root/holelayout"
     git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$install_root/root/holelayout"
     in_root_at "$install_root" \
-        "$emulated bash /root/holelayout/tools/check-installed-package.sh /root/$deb /root/holelayout"
+        "$emulated bash /root/holelayout/tools/debian/check-installed.sh /root/$deb /root/holelayout"
 }
 
 # The Windows rounds of run(), in the root of the test command.
 windows_release() {
-    echo "-- bash tools/test-windows.sh as $user, Qt for Windows built first"
+    echo "-- bash tools/windows/test.sh as $user, Qt for Windows built first"
     local started=$SECONDS
-    in_project "bash tools/test-windows.sh"
+    in_project "bash tools/windows/test.sh"
     echo "-- the Windows tests passed in $((SECONDS - started)) s"
     nothing_left "the Windows tests"
 
@@ -244,12 +244,12 @@ windows_release() {
     in_project "bash scripts/package-windows.sh"
     nothing_left "the Windows release"
 
-    echo "-- bash tools/check-windows-installer.sh as $user"
-    in_project "bash tools/check-windows-installer.sh"
+    echo "-- bash tools/windows/check-installer.sh as $user"
+    in_project "bash tools/windows/check-installer.sh"
     nothing_left "the installer check"
 
     echo "-- the Windows release written twice as $user, which must give the same bytes"
-    in_project "bash tools/check-reproducible-windows.sh"
+    in_project "bash tools/windows/check-reproducible.sh"
     nothing_left "the second Windows release"
 }
 
@@ -274,7 +274,7 @@ main() {
     else
         rm -rf "$root" "$install_root"
     fi
-    [ $status -eq 0 ] && grep -E '^-- (the test command passed|the Windows tests passed|.* left nothing|the package installed)|tests passed|build-windows-qt: (building|installing|done)|^ok: .*files in|^== the (installer|two zips)|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages|^== LeakSanitizer is off|^== skipped under qemu-user|^-- the pristine root is ready|^   skipped: ' "$log" | sed 's/^/   /'
+    [ $status -eq 0 ] && grep -E '^-- (the test command passed|the Windows tests passed|.* left nothing|the package installed)|tests passed|windows/build-qt: (building|installing|done)|^ok: .*files in|^== the (installer|two zips)|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages|^== LeakSanitizer is off|^== skipped under qemu-user|^-- the pristine root is ready|^   skipped: ' "$log" | sed 's/^/   /'
     [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"
     return $status
 }

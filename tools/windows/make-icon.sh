@@ -5,9 +5,9 @@
 # after changing an icon and commit the result; the build uses the committed
 # file. The same pictures give the same bytes: no time or name goes in.
 #
-# Usage: tools/make-windows-icon.sh   (needs ImageMagick: Debian package imagemagick)
+# Usage: tools/windows/make-icon.sh   (needs ImageMagick: Debian package imagemagick)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 icons=packaging/icons
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -4,7 +4,7 @@
 # changing the machine's apt configuration: the deb-src entries go into a
 # private apt folder, with its own package lists.
 #
-# Usage: tools/fetch-debian-source.sh PACKAGE VERSION FOLDER
+# Usage: tools/windows/fetch-debian-source.sh PACKAGE VERSION FOLDER
 #
 # Afterwards FOLDER holds PACKAGE_VERSION.dsc and the files it names, checked
 # by apt against the mirror's signed index; unpack them with
