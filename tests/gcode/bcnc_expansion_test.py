@@ -2,7 +2,7 @@
 """Our drilling programs on a GRBL machine, through bCNC.
 
 GRBL refuses canned cycles; bCNC, a GRBL sender (fetched from Debian's bcnc
-package by tools/fetch-bcnc.sh), expands each G81 into plain moves when its
+package by tools/test/fetch-bcnc.sh), expands each G81 into plain moves when its
 drill policy is "expand". This test has bCNC expand every program (the golden
 files and those that tests/gcode/write_design_programs.cpp writes for further
 designs), follows the expanded moves as GRBL would and checks that:
@@ -522,7 +522,7 @@ def main():
     commands.add_parser("checker", help="the checker on a hand-written expansion")
     expansion = commands.add_parser("expansion", help="every program through bCNC")
     expansion.add_argument("--bcnc", default="",
-                           help="the folder of tools/fetch-bcnc.sh (default: $HOLELAYOUT_BCNC_DIR)")
+                           help="the folder of tools/test/fetch-bcnc.sh (default: $HOLELAYOUT_BCNC_DIR)")
     expansion.add_argument("golden", help="the folder of the golden programs")
     expansion.add_argument("writer", help="the write_design_programs executable")
     args = parser.parse_args()
@@ -530,7 +530,7 @@ def main():
         return run(Checker)
     folder = args.bcnc or os.environ.get("HOLELAYOUT_BCNC_DIR", "")
     if not folder:
-        print("SKIPPED: bCNC has not been fetched: run tools/fetch-bcnc.sh FOLDER and configure "
+        print("SKIPPED: bCNC has not been fetched: run tools/test/fetch-bcnc.sh FOLDER and configure "
               "with -DHOLELAYOUT_BCNC_DIR=FOLDER")
         return SKIP
     unavailable = Path(folder) / "unavailable"
@@ -538,7 +538,7 @@ def main():
         print("SKIPPED: " + unavailable.read_text().strip())
         return SKIP
     if not (Path(folder) / "python3").is_file():
-        print(f"{folder}/python3 is missing: run tools/fetch-bcnc.sh {folder}")
+        print(f"{folder}/python3 is missing: run tools/test/fetch-bcnc.sh {folder}")
         return 1
     Expansion.folder, Expansion.golden, Expansion.writer = folder, args.golden, args.writer
     return run(Expansion)
