@@ -279,26 +279,64 @@ def inner_main(args):
             return pictures[-1].rgb == pictures[-2].rgb and pictures[-1]
         return wait_for("the screen to settle", still)
 
-    def changed_box(before, after, least=24):
-        """(left, top, width, height) around every pixel that differs by at
-        least the given step in a channel: a compositor may draw its
-        background again a shade apart where a window was put."""
-        width = before.width
+    def changed(before, after, x, y, least=24):
+        """Whether a pixel differs by at least the given step in a channel:
+        a compositor may draw its background again a shade apart."""
+        a, b = before.pixel(x, y), after.pixel(x, y)
+        return max(abs(a[0] - b[0]), abs(a[1] - b[1]), abs(a[2] - b[2])) >= least
+
+    def changed_box(before, after):
+        """(left, top, width, height) around every pixel that differs."""
         xs, ys = [], []
         for y in range(before.height):
-            a, b = before.row(y), after.row(y)
-            if a == b:
+            if before.row(y) == after.row(y):
                 continue
-            row_xs = [i // 3 for i in range(0, 3 * width, 3)
-                      if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]),
-                             abs(a[i + 2] - b[i + 2])) >= least]
-            if not row_xs:
-                continue
-            ys.append(y)
-            xs += [row_xs[0], row_xs[-1]]
+            row_xs = [x for x in range(before.width) if changed(before, after, x, y)]
+            if row_xs:
+                ys.append(y)
+                xs += [row_xs[0], row_xs[-1]]
         if not ys:
             return None
         return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def covered_share(picture):
+        """The share of a picture's pixels that are not of its most common
+        colour."""
+        counts = {}
+        for y in range(0, picture.height, 4):
+            row = picture.row(y)
+            for i in range(0, len(row), 12):
+                pixel = row[i:i + 3]
+                counts[pixel] = counts.get(pixel, 0) + 1
+        return 1 - max(counts.values()) / sum(counts.values())
+
+    def window_box(before, after):
+        """(left, top, width, height) of the window that appeared between two
+        pictures: its top row is the first whose pixels changed along most of
+        the window's width (its title bar), and it reaches down as far as its
+        left edge changed. Whatever else the compositor drew or took away
+        meanwhile (KWin 6.7 draws a large pointer on an empty screen) lies
+        outside."""
+        least_run = WINDOW_SIZE[0] * 4 // 5
+        for y in range(before.height):
+            if before.row(y) == after.row(y):
+                continue
+            run_start, run = None, (0, -1)
+            for x in range(before.width + 1):
+                if x < before.width and changed(before, after, x, y):
+                    if run_start is None:
+                        run_start = x
+                elif run_start is not None:
+                    if x - run_start > run[1] - run[0] + 1:
+                        run = (run_start, x - 1)
+                    run_start = None
+            if run[1] - run[0] + 1 >= least_run:
+                left, right, top = run[0], run[1], y
+                bottom = top
+                while bottom + 1 < before.height and changed(before, after, left, bottom + 1):
+                    bottom += 1
+                return left, top, right - left + 1, bottom - top + 1
+        return None
 
     def x_window_geometry(title):
         """(left, top, width, height) of the X window of that title."""
@@ -356,6 +394,9 @@ def inner_main(args):
             # before.)
             self.desktop = None
             if self._testMethodName in NEEDS_DESKTOP:
+                # The pointer where it rests in every later picture.
+                self.desktop = screen_picture.grab_screen(dict(os.environ))
+                pointer_away(self.desktop)
                 self.desktop = settled_screen(pause_s=1)
             self.log = open(os.path.join(self.workdir, "program.log"), "wb")
             self.process = subprocess.Popen(
@@ -780,6 +821,11 @@ def inner_main(args):
             close button ends the program. The item that F10 highlights
             stands out from the bar at least 3 : 1."""
             self.give_window_the_keyboard()
+            covered = covered_share(self.desktop)
+            if args.compositor == "kwin_wayland" and covered > 0.02:
+                self.skipTest("KWin draws its pointer over %.0f %% of the empty nested screen "
+                              "(KWin 6.7 of Debian testing does), over where it opens windows: "
+                              "no picture shows the window alone" % (100 * covered))
             shown = settled_screen()
             self.keep_picture(self.desktop, "desktop.png")
             self.keep_picture(shown, "window.png")
@@ -788,7 +834,7 @@ def inner_main(args):
                 # (its black field would not differ from the black root).
                 window = x_window_geometry(WINDOW_TITLE)
             else:
-                window = changed_box(self.desktop, shown)
+                window = window_box(self.desktop, shown)
             self.assertIsNotNone(window, "the window changed nothing on the screen")
             left, top, width, height = window
             self.assertLessEqual(abs(width - WINDOW_SIZE[0]), 2, "the visible window %s" % (window,))

@@ -249,11 +249,21 @@ class WaylandDisplay:
             folder = env["XDG_CONFIG_HOME"]
             os.makedirs(folder, exist_ok=True)
             with open(os.path.join(folder, "kcminputrc"), "w") as config:
-                config.write("[Keyboard]\nKeyRepeat=nothing\n")
+                # The usual pointer size: without a cursor theme of its own
+                # a KWin of Debian testing drew a pointer a third of the
+                # screen high.
+                config.write("[Keyboard]\nKeyRepeat=nothing\n[Mouse]\ncursorSize=24\n")
             # No animations: a closed window goes at once, so that a picture
-            # of the screen shows what is there, not a window fading out.
+            # of the screen shows what is there, not a window fading out;
+            # and no pointer that grows when it moves fast (KWin 6.1 on),
+            # as the tests' pointer jumps.
             with open(os.path.join(folder, "kdeglobals"), "w") as config:
                 config.write("[KDE]\nAnimationDurationFactor=0\n")
+            # No busy pointer while a program starts, either.
+            with open(os.path.join(folder, "kwinrc"), "w") as config:
+                config.write("[Plugins]\nshakecursorEnabled=false\nstartupfeedbackEnabled=false\n")
+            with open(os.path.join(folder, "klaunchrc"), "w") as config:
+                config.write("[FeedbackStyle]\nBusyCursor=false\n")
             return None
         path = os.path.join(self.folder, "weston.ini")
         with open(path, "w") as config:
