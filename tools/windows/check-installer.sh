@@ -85,10 +85,16 @@ version=$(basename "$zip" | sed -n 's/^holelayout-\(.*\)-windows-x64\.zip$/\1/p'
 drive_c=$WINEPREFIX/drive_c
 uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\holelayout'
 
-# The value of a registry entry, as reg query prints it (empty if absent).
+# The value of a registry entry, as reg query prints it (empty if absent,
+# which the caller then reports). Wine now and then ends a program with
+# status 1 before it starts, as the Windows tests' second run allows for:
+# a failed query is asked once more, and a failure never ends the check
+# unsaid.
 reg_value() {
-    "$wine" reg query "$1\\$uninstall_key" /v "$2" 2>/dev/null | tr -d '\r' |
-        sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+    local answer
+    answer=$("$wine" reg query "$1\\$uninstall_key" /v "$2" 2>/dev/null) ||
+        answer=$("$wine" reg query "$1\\$uninstall_key" /v "$2" 2>/dev/null) || answer=
+    tr -d '\r' <<<"$answer" | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 
 # Waits until the display has a window with the program's title, or gives
