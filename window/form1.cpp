@@ -54,7 +54,7 @@ Form1::Form1(PlatformServices& platform, TitleBarDrawer titleBar) : platform_(pl
     setCentralWidget(drawingArea_);
     buildLabels();
     buildMenuBar();
-    keyboard_ = new MenuBarKeyboard(*menuBar(), *this);
+    new MenuBarKeyboard(*menuBar(), *this);  // the window owns it
 
     fitToOuterSize();
     placeOnScreen();

@@ -15,7 +15,6 @@ class QMenu;
 namespace holelayout {
 
 class DrawingArea;
-class MenuBarKeyboard;
 class TitleBar;
 
 // Who draws the window's title bar and border: the desktop (a window
@@ -91,7 +90,6 @@ private:
     DrawingArea* drawingArea_ = nullptr;
     QMenu* printMenu_ = nullptr;
     TitleBar* titleBar_ = nullptr;
-    MenuBarKeyboard* keyboard_ = nullptr;
     std::map<QString, QAction*> menuItems_;
     std::map<QString, QLabel*> labels_;
     QString lastNcPath_;  // the save dialog proposes the path chosen last

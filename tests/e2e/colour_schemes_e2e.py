@@ -37,7 +37,7 @@ sys.path.insert(0, str(HERE.parents[1] / "support"))
 
 from test_session import SKIP, skip  # noqa: E402
 import test_session  # noqa: E402
-from screen_picture import contrast, luminance  # noqa: E402
+from screen_picture import colour_counts, contrast, luminance  # noqa: E402
 
 OUTER_LIMIT_S = 100
 INNER_LIMIT_S = 90
@@ -88,12 +88,7 @@ def measure(picture, box):
     """(ground, text colour, contrast, pixels standing out) in a rectangle:
     the ground is its most frequent colour, the text its pixel of the most
     contrast with that ground."""
-    x0, y0, width, height = box
-    counts = {}
-    for y in range(y0, y0 + height):
-        for x in range(x0, x0 + width):
-            pixel = picture.pixel(x, y)
-            counts[pixel] = counts.get(pixel, 0) + 1
+    counts = colour_counts(picture, box)
     ground = max(counts, key=counts.get)
     text, best, standing_out = ground, 1.0, 0
     for pixel, count in counts.items():

@@ -188,12 +188,18 @@ def contrast(a, b):
     return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
 
 
-def most_common_colour(picture, box):
-    """The colour most pixels of a (left, top, width, height) box have."""
+def colour_counts(picture, box):
+    """How many pixels of a (left, top, width, height) box have each colour."""
     left, top, width, height = box
     counts = {}
     for y in range(top, top + height):
         for x in range(left, left + width):
             pixel = picture.pixel(x, y)
             counts[pixel] = counts.get(pixel, 0) + 1
+    return counts
+
+
+def most_common_colour(picture, box):
+    """The colour most pixels of a (left, top, width, height) box have."""
+    counts = colour_counts(picture, box)
     return max(counts, key=counts.get)
