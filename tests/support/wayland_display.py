@@ -52,6 +52,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -103,8 +104,15 @@ def available_compositors():
 
 
 def help_text(program):
-    return subprocess.run([program, "--help"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          stdin=subprocess.DEVNULL, timeout=10).stdout.decode(errors="replace")
+    """What the program's --help prints, asked in a home of its own that is
+    then thrown away: mutter makes a cache folder in the home even for that."""
+    with tempfile.TemporaryDirectory(prefix="help-") as home:
+        env = dict(os.environ, HOME=home)
+        for name in ("XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"):
+            env.pop(name, None)
+        return subprocess.run([program, "--help"], env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                              timeout=10).stdout.decode(errors="replace")
 
 
 def weston_renderer_option():
