@@ -285,13 +285,15 @@ def inner_main(args):
         a, b = before.pixel(x, y), after.pixel(x, y)
         return max(abs(a[0] - b[0]), abs(a[1] - b[1]), abs(a[2] - b[2])) >= least
 
-    def changed_box(before, after):
-        """(left, top, width, height) around every pixel that differs."""
+    def changed_box(before, after, within=None):
+        """(left, top, width, height) around every pixel that differs, within
+        a box of the screen if given (a panel's clock elsewhere may turn)."""
+        left, top, width, height = within or (0, 0, before.width, before.height)
         xs, ys = [], []
-        for y in range(before.height):
+        for y in range(top, top + height):
             if before.row(y) == after.row(y):
                 continue
-            row_xs = [x for x in range(before.width) if changed(before, after, x, y)]
+            row_xs = [x for x in range(left, left + width) if changed(before, after, x, y)]
             if row_xs:
                 ys.append(y)
                 xs += [row_xs[0], row_xs[-1]]
@@ -847,7 +849,7 @@ def inner_main(args):
                 after = settled_screen()
                 if after.rgb != shown.rgb:
                     self.keep_picture(after, "after-%s.png" % what.replace(" ", "-"))
-                self.assertIsNone(changed_box(shown, after), "the window after %s" % what)
+                self.assertIsNone(changed_box(shown, after, window), "the window after %s" % what)
 
             frame = extents(self.frame)
             buttons = [b for b in descendants(self.frame)
@@ -877,7 +879,7 @@ def inner_main(args):
             pointer_away(shown)
             lit = settled_screen()
             self.keep_picture(lit, "f10.png")
-            item = changed_box(shown, lit)
+            item = changed_box(shown, lit, window)
             self.assertIsNotNone(item, "F10 changed nothing on the screen")
             bar = extents(self.menu_bar)
             self.assertLessEqual(item[3], bar.height, "F10 changed more than the bar: %s"
