@@ -4,9 +4,9 @@
 # architecture added to the root's dpkg (never to this machine's), its
 # cross compiler, the target's Qt, CUPS and GoogleTest, and this machine's
 # test and package tools (scripts/packages.sh, cross_packages). The
-# prepared root is cached (tools/lib/debian-roots.sh, find_cross_root) and
-# every run works in an overlay of it, which goes when the run ends. The
-# project folder appears inside at its own path; the command runs there as
+# prepared root is made by mmdebstrap and cached (tools/lib/debian-roots.sh,
+# find_cross_root), and every run works in an overlay of it, which goes
+# when the run ends. The project folder appears inside at its own path; the command runs there as
 # the caller (the one who called sudo, when through sudo), with a fresh
 # home, and with
 #   HOLELAYOUT_CROSS_ARCH  the target architecture (e.g. arm64)

@@ -1,24 +1,27 @@
 #!/bin/bash
-# Proves the project on a pristine Debian release: makes a fresh minbase root
-# of that release with debootstrap, puts a clean export of HEAD into it and
-# runs the README's test command there, as root or (with --user) as a normal
-# user who has sudo, as a new user of the project would. Then it builds the
-# Debian package there twice, in two folders at two times, which must give
-# the same bytes (tools/debian/check-reproducible.sh), and installs, runs
-# and purges it in a second fresh root of the release, one without build
-# tools (tools/debian/check-installed.sh).
+# Proves the project on a pristine Debian release: unpacks a fresh minbase
+# root of that release from mmdebstrap's tarball, puts a clean export of
+# HEAD into it and runs the README's test command there, as root or (with
+# --user) as a normal user who has sudo, as a new user of the project
+# would. Then it builds the Debian package there twice, which reprotest
+# requires to give the same bytes (tools/debian/check-reproducible.sh), and
+# checks the installed package in testbeds of the release that have no
+# build tools: autopkgtest and piuparts (tools/debian/check-installed.sh).
 #
-# Usage: sudo tools/debian/release-matrix.sh [--user] [--keep] [--windows]
+# Usage: sudo tools/debian/release-matrix.sh [--user] [--quick] [--keep] [--windows]
 #                                     [--arch ARCH] [--package DEB] [--prepare] RELEASE
 #   RELEASE   a Debian code name (bookworm, trixie, forky) or number (12, 13,
 #             14)
 #   --user    run as the normal user "maker" with password-less sudo
+#   --quick   what CI runs for Debian 13 beside its own machine's round,
+#             which has run the rest: the test command's main suite only
+#             (scripts/test.sh --main-suite: no sanitizer and fuzzer
+#             builds), and the package built once rather than twice
 #   --keep    keep the roots afterwards (their paths are printed): the one
 #             of the test command and the one the package was installed in
 #   --arch ARCH   all of it in roots of another architecture, arm64 (the
-#             Raspberry Pi's), on this amd64 machine: made by debootstrap's
-#             first stage here and its second inside, and run throughout
-#             under qemu's user-mode emulator (qemu-user-static, registered
+#             Raspberry Pi's), on this amd64 machine: made by mmdebstrap
+#             and run throughout under qemu's user-mode emulator (qemu-user-static, registered
 #             with the kernel's binfmt_misc, which is mounted when nothing
 #             mounted it). Slow: everything, compilers included, is
 #             emulated. The run tells its commands HOLELAYOUT_EMULATED=qemu-user:
@@ -31,32 +34,30 @@
 #             (e.g. the arm64 one that scripts/package.sh --arch arm64
 #             cross-built), in a fresh root of its architecture
 #
-# The pristine root of each release is made once and cached in
-# $HOLELAYOUT_MATRIX_CACHE (default /var/cache/holelayout-release-matrix),
-# together with the packages that apt downloads into the roots; every run
-# starts from a fresh copy. The root is entered in private mount and process
-# namespaces with pivot_root, so that every mount and every process of the
-# run ends with it, and so that the tests inside may make namespaces of their
-# own as they would on a real machine. The whole output goes to a log whose
+# The pristine root of each release is made once by mmdebstrap and cached as
+# a tarball in $HOLELAYOUT_MATRIX_CACHE (default
+# /var/cache/holelayout-release-matrix), together with the packages that apt
+# downloads into the roots; every run starts from a fresh root unpacked from
+# it. The root is entered in private mount and process namespaces (util-linux's
+# unshare, tools/lib/debian-roots.sh), so that every mount and every process
+# of the run ends with it, and so that the tests inside may make namespaces
+# of their own as they would on a real machine. The whole output goes to a log whose
 # path is printed first; the end of it is printed when the run fails.
 #
 # Debian 12 and 13 are the releases the project supports, and CI (.ci/run)
 # proves 13 on every landing. forky, the testing release that becomes Debian
-# 14, is run by hand, to learn early what the next release changes. Two
-# things differ there: the debootstrap of this machine may not know the name
-# yet, so the root is made with the script of sid, which testing follows;
-# and a testing Release file is valid for a week only, so a root made from a
-# snapshot of the mirror would refuse it as expired: its apt is told to
-# accept it (Acquire::Check-Valid-Until "false"), as the apt of a machine
-# that installs from such a snapshot must be.
+# 14, is run by hand, to learn early what the next release changes (its
+# root's apt accepts a Release file past its Valid-Until date: see
+# tools/lib/debian-roots.sh).
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 [--user] [--keep] [--windows] [--arch ARCH] [--package DEB] [--prepare] RELEASE" >&2
+    echo "usage: $0 [--user] [--quick] [--keep] [--windows] [--arch ARCH] [--package DEB] [--prepare] RELEASE" >&2
     exit 2
 }
 
 as_user=false
+quick=false
 arch=$(dpkg --print-architecture)
 package=
 prepare=false
@@ -66,6 +67,7 @@ release=
 while [ $# -gt 0 ]; do
     case "$1" in
     --user) as_user=true ;;
+    --quick) quick=true ;;
     --keep) keep=true ;;
     --windows) windows=true ;;
     --arch) [ $# -ge 2 ] || usage; arch=$2; shift ;;
@@ -111,7 +113,6 @@ fi
 stamp=$(date +%Y%m%d-%H%M%S)
 log="$work/logs/$release-$mode-$stamp.log"
 root="$work/roots/$release-$mode-$stamp-$$"
-install_root="$root-install"
 mkdir -p "$cache" "$work/logs" "$work/roots"
 echo "== Debian $release as $mode: log in $log"
 
@@ -163,17 +164,17 @@ nothing_left() {
 }
 
 run() {
-    local pristine
-    find_pristine_root "$arch"
+    local tarball
+    find_root_tarball "$arch"
     if $prepare; then
-        echo "-- the pristine root is ready: $pristine"
+        echo "-- the pristine root is ready: $tarball"
         return
     fi
     if [ -n "$package" ]; then
         installed_package_check "$package"
         return
     fi
-    echo "-- copying the pristine root $pristine to $root"
+    echo "-- unpacking the pristine root $tarball in $root"
     fresh_root "$root"
 
     local home=/root user=root
@@ -206,30 +207,31 @@ run() {
         return
     fi
 
-    echo "-- bash scripts/test.sh as $user"
+    local test_command="bash scripts/test.sh"
+    $quick && test_command+=" --main-suite"
+    echo "-- $test_command as $user"
     local started=$SECONDS
-    in_project "bash scripts/test.sh"
+    in_project "$test_command"
     echo "-- the test command passed in $((SECONDS - started)) s"
     nothing_left "the test command"
 
-    echo "-- the package built twice as $user, which must give the same bytes"
-    in_project "bash tools/debian/check-reproducible.sh"
+    if $quick; then
+        echo "-- the package built as $user"
+        in_project "bash scripts/package.sh"
+    else
+        echo "-- the package built twice as $user, which must give the same bytes"
+        in_project "bash tools/debian/check-reproducible.sh"
+    fi
     nothing_left "the package build"
     installed_package_check "$(ls "$root$home/holelayout/build/package/"*.deb)"
 }
 
-# Installs, runs and purges the given package in a fresh root of the
-# release, one without build tools (tools/debian/check-installed.sh).
+# Installs, runs and purges the given package in a fresh testbed of the
+# release, one without build tools: autopkgtest's unshare testbed and
+# piuparts, from the release's tarball (tools/debian/check-installed.sh).
 installed_package_check() {
-    local deb
-    deb=$(basename "$1")
-    echo "-- installing $deb in a fresh root, $install_root"
-    fresh_root "$install_root"
-    cp "$1" "$install_root/root/"
-    mkdir -p "$install_root/root/holelayout"
-    git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$install_root/root/holelayout"
-    in_root_at "$install_root" \
-        "$emulated bash /root/holelayout/tools/debian/check-installed.sh /root/$deb /root/holelayout"
+    echo "-- the installed-package check of $(basename "$1")"
+    bash "$source_dir/tools/debian/check-installed.sh" --release "$release" "$1"
 }
 
 # The Windows rounds of run(), in the root of the test command.
@@ -270,9 +272,9 @@ main() {
         tail -n 150 "$log"
     fi
     if $keep; then
-        echo "== the roots are kept:" $(ls -d "$root" "$install_root" 2>/dev/null)
+        echo "== the root is kept:" $(ls -d "$root" 2>/dev/null)
     else
-        rm -rf "$root" "$install_root"
+        rm -rf "$root"
     fi
     [ $status -eq 0 ] && grep -E '^-- (the test command passed|the Windows tests passed|.* left nothing|the package installed)|tests passed|windows/build-qt: (building|installing|done)|^ok: .*files in|^== the (installer|two zips)|^rs274 is unavailable|^Wrote |^[0-9a-f]{64}  |^== the two packages|^== LeakSanitizer is off|^== skipped under qemu-user|^-- the pristine root is ready|^   skipped: ' "$log" | sed 's/^/   /'
     [ $status -eq 0 ] && echo "== Debian $release as $mode passed; log in $log"

@@ -1,11 +1,13 @@
 # Sourced by the scripts that work in Debian roots of their own
-# (tools/debian/release-matrix.sh, tools/arm64/in-cross-root.sh): pristine minbase roots
-# made once with debootstrap and cached, fresh copies of them, roots
-# prepared for cross-building and cached by what they hold, and entering a
-# root in private mount and process namespaces with pivot_root. All of it
-# runs as root. The caller sets:
-#   cache    where the pristine and prepared roots and apt's downloads are
-#            kept (e.g. /var/cache/holelayout-release-matrix)
+# (tools/debian/release-matrix.sh, tools/debian/check-installed.sh,
+# tools/arm64/in-cross-root.sh). Roots are made by Debian's mmdebstrap and
+# cached: the pristine minbase root of a release as a tarball (which
+# autopkgtest's unshare testbed and piuparts take as they are), and the
+# root prepared for cross-building as a folder, keyed by what it holds.
+# A command runs in a root through util-linux's unshare, in private mount
+# and process namespaces. All of it runs as root. The caller sets:
+#   cache    where the roots and apt's downloads are kept
+#            (e.g. /var/cache/holelayout-release-matrix)
 #   release  the Debian code name (bookworm, trixie, forky)
 # Nothing here changes this machine's own dpkg architectures: a foreign
 # architecture is added inside a root only.
@@ -25,7 +27,7 @@ debian_mirror() {
 }
 
 # install_missing: the packages this machine needs for the roots
-# (debootstrap, the emulator), taking turns with the other rounds' installs.
+# (mmdebstrap, the emulator), taking turns with the other rounds' installs.
 # shellcheck source=SCRIPTDIR/../../scripts/packages.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/packages.sh"
 
@@ -41,8 +43,9 @@ qemu_cpu() {
 
 # Makes this machine run programs of the given foreign architecture through
 # qemu's user-mode emulator: qemu-user-static registers itself with the
-# kernel's binfmt_misc (mounted first where nothing mounted it), with the
-# flag F, so that the emulator serves inside roots that do not hold it.
+# kernel's binfmt_misc (mounted first where nothing mounted it: a container
+# may start without it), with the flag F, so that the emulator serves inside
+# roots that do not hold it.
 enable_emulation() {
     local arch=$1 cpu
     cpu=$(qemu_cpu "$arch")
@@ -60,76 +63,67 @@ enable_emulation() {
     fi
 }
 
-# Sets pristine to the cached pristine minbase root of the release, made
-# when missing; with an architecture other than this machine's (e.g.
-# arm64), a root of that architecture, made by debootstrap's first stage
-# here and its second stage inside the root under the emulator. (Not a
-# command substitution: errexit must stop a failing debootstrap before its
-# half-made root is marked complete.)
-find_pristine_root() {
-    local arch=${1:-$(dpkg --print-architecture)}
-    local foreign=false
-    [ "$arch" != "$(dpkg --print-architecture)" ] && foreign=true
-    pristine="$cache/$release"
-    $foreign && pristine="$cache/$release-$arch"
-    if [ -x "$pristine/bin/bash" ] && [ -e "$pristine/.complete" ]; then
-        return
+# mmdebstrap's options for the release. A testing Release file is valid for
+# a week only, so a root made from a snapshot of the mirror would refuse it
+# as expired: its apt accepts it (mmdebstrap writes the option into the
+# root too), as the apt of a machine that installs from such a snapshot must.
+mmdebstrap_options() {
+    local options=(--variant=minbase --mode=root --quiet)
+    if [ "$release" = forky ]; then
+        options+=(--aptopt='Acquire::Check-Valid-Until "false"')
     fi
+    printf '%s\n' "${options[@]}"
+}
+
+# Sets tarball to the cached tarball of the pristine minbase root of the
+# release, made by mmdebstrap when missing; with an architecture other than
+# this machine's (e.g. arm64), a root of that architecture, which mmdebstrap
+# makes under the emulator. (Not a command substitution: errexit must stop
+# a failing mmdebstrap before its half-made tarball is taken for complete.)
+find_root_tarball() {
+    local arch=${1:-$(dpkg --print-architecture)}
+    tarball="$cache/$release-$arch.tar"
+    [ -e "$tarball" ] && return
     # One run makes it, another one waits for it (CI prepares roots side by
     # side).
     local lock
-    exec {lock}>"$pristine.lock"
+    exec {lock}>"$tarball.lock"
     flock "$lock"
-    if [ -x "$pristine/bin/bash" ] && [ -e "$pristine/.complete" ]; then
+    if [ -e "$tarball" ]; then
         exec {lock}>&-
         return
     fi
-    install_missing debootstrap
-    local mirror partial="$pristine.partial"
+    install_missing mmdebstrap
+    [ "$arch" != "$(dpkg --print-architecture)" ] && enable_emulation "$arch"
+    local mirror options
     mirror=$(debian_mirror)
-    # A release newer than this machine's debootstrap is made as sid is.
-    local script=()
-    if [ ! -e "/usr/share/debootstrap/scripts/$release" ]; then
-        script=(/usr/share/debootstrap/scripts/sid)
-    fi
-    rm -rf "$partial"
-    if $foreign; then
-        enable_emulation "$arch"
-        echo "-- debootstrap --variant=minbase --arch $arch --foreign $release from $mirror${script:+ with $script}"
-        debootstrap --variant=minbase --arch "$arch" --foreign "$release" "$partial" "$mirror" "${script[@]}"
-        echo "-- debootstrap's second stage under the emulator"
-        chroot "$partial" /debootstrap/debootstrap --second-stage
-    else
-        echo "-- debootstrap --variant=minbase $release from $mirror${script:+ with $script}"
-        debootstrap --variant=minbase "$release" "$partial" "$mirror" "${script[@]}"
-    fi
-    touch "$partial/.complete"
-    rm -rf "$pristine"
-    mv "$partial" "$pristine"
+    mapfile -t options < <(mmdebstrap_options)
+    echo "-- mmdebstrap ${options[*]} --architectures=$arch $release from $mirror"
+    rm -f "$tarball.partial"
+    mmdebstrap "${options[@]}" --architectures="$arch" --format=tar \
+        "$release" "$tarball.partial" "$mirror"
+    mv "$tarball.partial" "$tarball"
     exec {lock}>&-
 }
 
-# Makes a fresh copy of a root (by default the pristine root of the
-# release) at the given path, with this machine's name servers. The testing
-# release's apt accepts a Release file past its Valid-Until date (see
-# tools/debian/release-matrix.sh).
+# Makes a fresh root at the given path from a tarball (by default the one
+# of find_root_tarball), with this machine's name servers.
 fresh_root() {
-    local copy=$1 from=${2:-$pristine}
-    cp -a "$from" "$copy"
+    local copy=$1 from=${2:-$tarball}
+    mkdir -p "$copy"
+    tar -x -p --numeric-owner -C "$copy" -f "$from"
     cp /etc/resolv.conf "$copy/etc/resolv.conf"
-    if [ "$release" = forky ]; then
-        echo 'Acquire::Check-Valid-Until "false";' >"$copy/etc/apt/apt.conf.d/99accept-expired-release"
-    fi
 }
 
 # Runs a shell script inside the given root, in private mount and process
-# namespaces: the root becomes / by pivot_root, with its own /proc, the
-# machine's /dev and a fresh /run and /dev/shm. apt finds the packages that
-# earlier roots of the release downloaded: its cache folder is a folder of
-# the root's own that holds hard links to the shared cache's packages, and
-# what it downloads joins the shared cache when the script ends. (A folder
-# of its own, not the shared one itself: apt does not wait for the lock of
-# its cache folder, and roots of a release run side by side in CI.)
+# namespaces (util-linux's unshare: the script's processes end with it, and
+# its mounts are seen by nobody else), with its own /proc, the machine's
+# /dev and a fresh /run and /dev/shm. apt finds the packages that earlier
+# roots of the release downloaded: its cache folder is a folder of the
+# root's own that holds hard links to the shared cache's packages, and what
+# it downloads joins the shared cache when the script ends. (A folder of
+# its own, not the shared one itself: apt does not wait for the lock of its
+# cache folder, and roots of a release run side by side in CI.)
 # Options before the root:
 #   --bind DIR       DIR appears at the same path inside (made there if missing)
 #   --overlay LOWER  the root, an empty folder, becomes LOWER with every
@@ -154,16 +148,13 @@ in_root_at() {
     if [ -n "$lower" ]; then
         mkdir -p "$root" "$root.changes/upper" "$root.changes/work"
     fi
-    unshare --mount --pid --fork --propagation private -- /bin/bash -euc '
+    unshare --mount --propagation private -- /bin/bash -euc '
         root=$1 debs=$2 script=$3 lower=$4
         shift 4
         if [ -n "$lower" ]; then
             mount -t overlay overlay \
                 -o "lowerdir=$lower,upperdir=$root.changes/upper,workdir=$root.changes/work" "$root"
-        else
-            mount --bind "$root" "$root"
         fi
-        mount -t proc proc "$root/proc"
         mount -t sysfs sysfs "$root/sys"
         mount --rbind /dev "$root/dev"
         mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
@@ -173,13 +164,8 @@ in_root_at() {
             mkdir -p "$root$dir"
             mount --bind "$dir" "$root$dir"
         done
-        cd "$root"
-        mkdir -p .old-root
-        pivot_root . .old-root
-        cd /
-        umount -l /.old-root
-        rmdir /.old-root
-        exec /usr/sbin/chroot / /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        exec unshare --pid --fork --kill-child --mount-proc --root="$root" --wd=/ \
+            /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
             HOME=/root TERM=dumb /bin/bash -euc "$script"
     ' in-root "$root" "$debs" "$script" "$lower" "${binds[@]}" || status=$?
     find "$debs" -maxdepth 1 -name '*.deb' -type f -links 1 -exec mv -n -t "$shared" {} +
@@ -188,25 +174,22 @@ in_root_at() {
 }
 
 # Sets cross_root to the cached root of the release prepared for
-# cross-building to the given architecture: a copy of the pristine root
-# with the architecture added to its dpkg and the packages installed, those
-# named NAME:ARCH of that architecture, the others of this machine's. It is
-# made when missing and kept under a name that holds a digest of the
-# release, the architecture, the package list, the pristine root it came
-# from and this recipe, so that a change of any of them makes a new one
-# rather than using a stale one; older ones of the release and architecture
-# are removed then. apt's lists are fetched anew whenever packages are
-# installed. A lock lets only one run make it at a time.
+# cross-building to the given architecture: made by mmdebstrap with both
+# architectures and the packages, those named NAME:ARCH of that
+# architecture, the others of this machine's. It is made when missing and
+# kept under a name that holds a digest of the release, the architecture,
+# the package list and this recipe, so that a change of any of them makes a
+# new one rather than using a stale one; older ones of the release and
+# architecture are removed then. A lock lets only one run make it at a time.
 find_cross_root() {
     local arch=$1
     shift
-    local packages
+    local packages host_arch
     packages=$(printf '%s\n' "$@" | sort -u)
-    local pristine
-    find_pristine_root
+    host_arch=$(dpkg --print-architecture)
     local key
-    key=$(printf '%s\n' "$release" "$arch" "$packages" "$(stat -c %Y "$pristine/.complete")" \
-        "$(declare -f find_cross_root fresh_root)" | sha256sum | cut -c 1-16)
+    key=$(printf '%s\n' "$release" "$arch" "$packages" \
+        "$(declare -f find_cross_root mmdebstrap_options)" | sha256sum | cut -c 1-16)
     cross_root="$cache/$release-cross-$arch-$key"
     local lock
     exec {lock}>"$cache/.$release-cross-$arch.lock"
@@ -215,17 +198,17 @@ find_cross_root() {
         exec {lock}>&-
         return
     fi
+    install_missing mmdebstrap
     enable_emulation "$arch"
-    local partial="$cross_root.partial"
-    echo "-- preparing the $arch cross root of $release: $cross_root"
+    local partial="$cross_root.partial" mirror options
+    mirror=$(debian_mirror)
+    mapfile -t options < <(mmdebstrap_options)
+    echo "-- mmdebstrap: the $arch cross root of $release, $cross_root"
     rm -rf "$partial"
-    fresh_root "$partial"
     # The emulator goes in too, for CMake's CROSSCOMPILING_EMULATOR.
-    in_root_at "$partial" "
-        dpkg --add-architecture $arch
-        apt-get -o DPkg::Lock::Timeout=900 update -q
-        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
-            qemu-user-static $(echo $packages)"
+    mmdebstrap "${options[@]}" --architectures="$host_arch,$arch" \
+        --include="qemu-user-static,$(paste -s -d , <<<"$packages")" \
+        "$release" "$partial" "$mirror"
     printf '%s\n' "$packages" >"$partial/.packages"
     touch "$partial/.complete"
     local old
