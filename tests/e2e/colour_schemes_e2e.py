@@ -4,8 +4,9 @@
 The program runs on a virtual display with a private session bus, once per
 colour scheme: the usual light one, qt6ct's "darker" scheme, Qt's GTK 3
 theme with Adwaita's dark variant, KDE's Breeze Dark, a high-contrast qt6ct
-scheme, and a switch
-from the light scheme to "darker" while the window is open. In each it runs
+scheme, a switch from the light scheme to "darker" while the window is open
+and, under GNOME's compositor, GNOME's dark style as the desktop portal of
+a GNOME session hands it out (tests/support/gnome_session.py). In each it runs
 Run1; then a screenshot is taken and, in every caption's rectangle (from the
 accessibility bus), the caption's most distinct pixel is measured against
 the ground around it. Every caption and every value display must contrast
@@ -14,8 +15,9 @@ at least 4.5 : 1, and all 276 dots must show (3 : 1; red where red shows).
     colour_schemes_e2e.py [--display x11|wayland] [--pictures DIR] PROGRAM SOURCE_DIR
 
 Exit code 0: passed; 77: skipped (no display server, no pyatspi, or a colour
-scheme's Qt plugin missing: the other schemes still run, and a failure of
-one of them fails the test); else failed.
+scheme's Qt plugin missing, or under GNOME's compositor a desktop portal
+that does not start: the other schemes still run, and a failure of one of
+them fails the test); else failed.
 """
 
 import argparse
@@ -251,7 +253,8 @@ class Scheme:
     """How to run the program in one colour scheme, and whether it is a dark
     one, whose menu-text colour, the drawing area's ground, is light or mid
     grey rather than the usual black (so that a scheme that did not take
-    hold cannot pass unseen)."""
+    hold cannot pass unseen); None where the desktop's own toolkit decides,
+    and the measure says which the program shows."""
 
     def __init__(self, name, dark_scheme, missing=None):
         self.name = name
@@ -264,6 +267,9 @@ class Scheme:
 
     def after_start(self, case, config_home):
         """What the scheme does once the window shows."""
+
+    def restore(self):
+        """Undoes what prepare changed outside the case's own folder."""
 
 
 class LightDefault(Scheme):
@@ -337,8 +343,55 @@ class BreezeDark(Scheme):
         return {"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "6"}
 
 
-def all_schemes():
-    return [
+class GnomePortalDark(Scheme):
+    """GNOME's dark style through the portal: color-scheme 'prefer-dark' of
+    org.gnome.desktop.interface, written into dconf as GNOME's settings
+    panel writes it, which the desktop portal's GNOME backend hands out as
+    org.freedesktop.appearance color-scheme 1; the program starts with
+    XDG_CURRENT_DESKTOP=GNOME, as in a GNOME login.
+
+    Whether the program turns dark is its Qt's to decide: with it Qt loads
+    its GTK 3 theme, which draws with GTK 3's colours, and GTK 3 takes no
+    colour scheme from there (GNOME's dark style is libadwaita's); Qt 6.8
+    reads the portal's scheme and still keeps Adwaita's light colours, as
+    does its own GNOME theme. So every caption must read on whatever
+    ground the program shows, and the measure says which."""
+
+    NAMESPACE_DARK = 1  # org.freedesktop.appearance color-scheme: prefers dark
+    NAMESPACE_DEFAULT = 0
+
+    def __init__(self, session):
+        missing = session.missing
+        if missing is None and session.store_missing is not None:
+            missing = "no GNOME settings store: " + session.store_missing
+        super().__init__("gnome-portal-dark", dark_scheme=None, missing=missing)
+        self.session = session
+        self.changed = False
+
+    def prepare(self, config_home):
+        import gnome_session
+        self.changed = True
+        self.session.set_setting("org.gnome.desktop.interface", "color-scheme", "prefer-dark")
+        self.session.wait_for_portal_setting(gnome_session.APPEARANCE,
+                                             gnome_session.COLOUR_SCHEME_KEY, self.NAMESPACE_DARK)
+        print("\n  %s: color-scheme %d from the desktop portal, %s" % (
+            self.name, self.NAMESPACE_DARK, self.session.settings_source), flush=True)
+        return self.session.program_env()
+
+    def restore(self):
+        import gnome_session
+        if not self.changed:
+            return
+        self.changed = False
+        self.session.reset_setting("org.gnome.desktop.interface", "color-scheme")
+        self.session.wait_for_portal_setting(gnome_session.APPEARANCE,
+                                             gnome_session.COLOUR_SCHEME_KEY,
+                                             self.NAMESPACE_DEFAULT)
+
+
+def all_schemes(session=None):
+    """The cases; GNOME's own where the run has a GNOME session."""
+    schemes = [
         LightDefault(),
         Qt6ctScheme("qt6ct-darker", "darker", dark_scheme=True),
         GtkDark(),
@@ -346,6 +399,9 @@ def all_schemes():
         Qt6ctScheme("qt6ct-high-contrast", "high-contrast", dark_scheme=True),
         Qt6ctSwitch("qt6ct-light-to-darker", "darker", dark_scheme=True),
     ]
+    if session is not None:
+        schemes.append(GnomePortalDark(session))
+    return schemes
 
 
 # ---------------------------------------------------------------------------
@@ -496,6 +552,8 @@ def outer_main(args):
         bus_config = test_session.write_bus_config(scratch)
         command = ["dbus-run-session", "--config-file=" + bus_config, "--", sys.executable, str(HERE), "--inner", "--display", args.display,
                    "--scratch", scratch, "--outer-pid", str(os.getpid())]
+        if args.display == "wayland":
+            command += ["--compositor", display.compositor]
         if args.pictures:
             command += ["--pictures", os.path.abspath(args.pictures)]
         command += [args.program, args.source_dir]
@@ -516,6 +574,9 @@ def outer_main(args):
         if service is not None:
             service.close()
         display.stop()
+        # The document portal of a GNOME session mounts its file system in
+        # the runtime folder.
+        test_session.unmount_left_in(scratch)
     if code in (0, SKIP):
         shutil.rmtree(scratch, ignore_errors=True)
     else:
@@ -563,6 +624,7 @@ def inner_main(args):
             self.config_home = os.path.join(self.workdir, "config")
             os.makedirs(self.config_home)
             env = dict(os.environ, XDG_CONFIG_HOME=self.config_home)
+            self.addCleanup(self.scheme.restore)
             env.update(self.scheme.prepare(self.config_home))
             self.log = open(os.path.join(self.workdir, "program.log"), "wb")
             self.process = subprocess.Popen(
@@ -679,9 +741,14 @@ def inner_main(args):
                      for caption, pair in boxes.items()}
 
             ground = measure(picture, boxes["Typ. Spacing"][0])[0]
-            self.assertEqual(dark_ground(ground), self.scheme.dark_scheme,
-                             "the drawing area's ground %s: the scheme did not take hold"
-                             % hex_colour(ground))
+            if self.scheme.dark_scheme is None:
+                measured.append("%-22s %-34s %s: %s" % (
+                    self.scheme.name, "the drawing area's ground", hex_colour(ground),
+                    "a dark scheme's" if dark_ground(ground) else "a light scheme's"))
+            else:
+                self.assertEqual(dark_ground(ground), self.scheme.dark_scheme,
+                                 "the drawing area's ground %s: the scheme did not take hold"
+                                 % hex_colour(ground))
             problems = []
             for caption in CAPTIONS:
                 caption_box, value_box = boxes[caption]
@@ -729,11 +796,25 @@ def inner_main(args):
     # Every way out of this run kills the program first.
     test_session.guard_inner_run(INNER_LIMIT_S, args.outer_pid, running)
 
-    suite = unittest.TestSuite()
-    for scheme in all_schemes():
-        case = type("Scheme_" + scheme.name.replace("-", "_"), (SchemeCase,), {"scheme": scheme})
-        suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
-    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    # Under GNOME's compositor the run is a GNOME session: the desktop
+    # portal with GNOME's backend serves every case's program, and GNOME's
+    # own case sets its dark style there.
+    session = None
+    if args.compositor == "mutter":
+        import gnome_session
+        session = gnome_session.GnomeSession(os.path.join(scratch, "gnome-session"), os.environ)
+        session.start()
+        print(session.summary(), flush=True)
+    try:
+        suite = unittest.TestSuite()
+        for scheme in all_schemes(session):
+            case = type("Scheme_" + scheme.name.replace("-", "_"), (SchemeCase,),
+                        {"scheme": scheme})
+            suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
+        result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    finally:
+        if session is not None:
+            session.stop()
     signal.alarm(0)
     print("\nContrast measured in the screenshots:")
     for line in measured:
@@ -753,6 +834,7 @@ def main():
     parser.add_argument("--outer-pid", type=int, help=argparse.SUPPRESS)
     parser.add_argument("--display", choices=("x11", "wayland"), default="x11",
                         help="the display server the program runs on (%(default)s)")
+    parser.add_argument("--compositor", help=argparse.SUPPRESS)
     parser.add_argument("--pictures", help="a folder that keeps a copy of every screenshot")
     parser.add_argument("program", help="the holelayout executable")
     parser.add_argument("source_dir", help="the source tree")

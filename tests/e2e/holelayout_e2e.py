@@ -11,6 +11,11 @@ input boxes and its save dialog, opens the menu bar with real key events
 with the README's picture, prints to a PDF file, and reads the window back
 through the accessibility bus (pyatspi).
 
+Under GNOME's compositor the program runs as in a GNOME login: with
+XDG_CURRENT_DESKTOP=GNOME, and the desktop portal with GNOME's backend on
+its session bus (tests/support/gnome_session.py); the run says which
+backend serves the portal's settings, or why there is no portal.
+
     holelayout_e2e.py [--backend x11|wayland] [--compositor mutter|weston|kwin_wayland]
                       [--pictures DIR] PROGRAM SOURCE_DIR
 
@@ -186,6 +191,9 @@ def outer_main(args):
             # the group.
             test_session.end_group(group)
         display.stop()
+        # The document portal of a GNOME session mounts its file system in
+        # the runtime folder.
+        test_session.unmount_left_in(scratch)
     if code == 0:
         shutil.rmtree(scratch, ignore_errors=True)
     else:
@@ -201,10 +209,9 @@ def inner_main(args):
     import unittest
 
     import atspi_driver
-    from atspi_driver import (WaitTimeout, children, descendants, end_program, find_application,
-                              find_menu_bar, find_window, has_state, name, press,
-                              press_opening_modal, role, set_text, showing, text_of,
-                              use_call_timeout, TEXT_FIELD)
+    from atspi_driver import (WaitTimeout, children, descendants, end_program, find_menu_bar,
+                              find_window, has_state, name, press, press_opening_modal, role,
+                              set_text, showing, text_of, use_call_timeout, TEXT_FIELD)
     import pyatspi
 
     def wait_for(what, probe):
@@ -222,7 +229,9 @@ def inner_main(args):
 
     RETURN_KEYSYM = 0xFF0D
 
-    # Pictures of the screen, and the printed template read back.
+    # The program's own application beside GTK's (gnome_session), pictures
+    # of the screen, and the printed template read back.
+    import gnome_session
     import pdf_template
     import screen_picture
 
@@ -431,7 +440,7 @@ def inner_main(args):
         # ---- finding things ------------------------------------------------
 
         def find_application(self):
-            return find_application(APP_NAME, self.process)
+            return gnome_session.program_application(APP_NAME, self.process)
 
         def find_main_window(self):
             return find_window(self.app, WINDOW_TITLE)
@@ -941,8 +950,22 @@ def inner_main(args):
     # Every way out of this run kills the program first.
     test_session.guard_inner_run(INNER_LIMIT_S, args.outer_pid, running)
 
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(ProgramCase)
-    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    # Under GNOME's compositor the program runs as in a GNOME login: the
+    # desktop portal with GNOME's backend on the session bus, and
+    # XDG_CURRENT_DESKTOP=GNOME. Without the portal the cases still run,
+    # and the run says so.
+    session = None
+    if args.backend == "wayland" and args.compositor == "mutter":
+        session = gnome_session.GnomeSession(os.path.join(scratch, "gnome-session"), program_env)
+        session.start()
+        print(session.summary(), flush=True)
+        program_env.update(session.program_env())
+    try:
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(ProgramCase)
+        result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    finally:
+        if session is not None:
+            session.stop()
     signal.alarm(0)
     return 0 if result.wasSuccessful() else 1
 

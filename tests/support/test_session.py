@@ -1,13 +1,16 @@
 """What every test that runs the real program on a private display shares:
 reporting a skip, the checks for pyatspi and Qt's Wayland plugin, a scratch
 home with the session's variables, a private session bus whose socket stays
-in the scratch folder, the outer run's signals, the inner run's guards, and
-ending a process or a whole process group.
+in the scratch folder, the outer run's signals, the inner run's guards,
+ending a process or a whole process group, and undoing what a run's
+programs mounted in its scratch folder.
 """
 
 import ctypes
 import glob
 import os
+import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -183,6 +186,41 @@ def end_group(group, limit=5):
         os.killpg(group.pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
+
+
+def mounts_in(folder):
+    """The mount points inside folder, deepest first, as /proc/self/mountinfo
+    lists them (its octal escapes undone)."""
+    folder = os.path.realpath(folder)
+    points = []
+    try:
+        with open("/proc/self/mountinfo") as info:
+            for line in info:
+                point = re.sub(r"\\([0-7]{3})", lambda m: chr(int(m.group(1), 8)),
+                               line.split()[4])
+                if point.startswith(folder + os.sep):
+                    points.append(point)
+    except OSError:
+        return []
+    return sorted(points, key=len, reverse=True)
+
+
+def unmount_left_in(folder):
+    """Detaches whatever a run's programs mounted inside its scratch folder
+    and left there when they were ended (the desktop portal's document
+    portal mounts its FUSE file system in the runtime folder, and its
+    watchdog takes it away only a moment after the portal has gone), so
+    that the folder can be removed. Returns the mount points it found."""
+    points = mounts_in(folder)
+    for point in points:
+        for command in (["fusermount3", "-u", "-z", point], ["fusermount", "-u", "-z", point],
+                        ["umount", "-l", point]):
+            if shutil.which(command[0]) is None:
+                continue
+            if subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=20).returncode == 0:
+                break
+    return points
 
 
 def abandon(reason, code, running):
