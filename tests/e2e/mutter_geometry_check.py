@@ -5,10 +5,13 @@ mutter warns, and says it will end such clients in the future, when a
 window's geometry does not fit what the client committed, as happens when a
 program resizes its window (and so its size limits) right after showing it.
 This check starts the program several times as a Wayland client of a
-mutter, nested or headless (tests/support/wayland_display.py), with
-XDG_CURRENT_DESKTOP=GNOME as a GNOME session sets it, lets each start show
-its window and settle, and requires that mutter's log holds no "Invalid window geometry" and that every
-start was still running when it was ended.
+mutter, nested or headless (tests/support/wayland_display.py), as in a
+GNOME login: with XDG_CURRENT_DESKTOP=GNOME, on a session bus where the
+desktop portal with GNOME's backend runs (tests/support/gnome_session.py;
+without a portal the starts run all the same, and the check says so). It
+lets each start show its window and settle, and requires that mutter's log
+holds no "Invalid window geometry" and that every start was still running
+when it was ended.
 
     mutter_geometry_check.py [--starts N] PROGRAM
 
@@ -59,6 +62,7 @@ def main():
             skip("%s is not installed (Debian package %s)" % (tool, package))
     from virtual_display import DisplayError
     from wayland_display import WaylandDisplay, help_text, mutter_mode
+    from gnome_session import GnomeSession
 
     # Nested in an X server where mutter has that mode; headless it needs
     # none.
@@ -74,6 +78,8 @@ def main():
     display = WaylandDisplay(scratch, "mutter", base_env=env, typing_through_x=False,
                              pictures=False)
     problems = []
+    bus = None
+    session = None
     try:
         try:
             display.start()
@@ -83,7 +89,13 @@ def main():
             skip("mutter could not start here: %s" % error)
         print(display.log_text().splitlines()[0] if display.log_text() else "mutter", flush=True)
         client = dict(env, **display.env())
-        client.update({"XDG_CURRENT_DESKTOP": "GNOME", "WAYLAND_DEBUG": "client"})
+        # The program's session bus, with the GNOME session's portal on it.
+        bus, client["DBUS_SESSION_BUS_ADDRESS"] = test_session.start_session_bus(scratch, env)
+        session = GnomeSession(os.path.join(scratch, "gnome-session"), client)
+        session.start()
+        print(session.summary(), flush=True)
+        client.update(session.program_env())
+        client["WAYLAND_DEBUG"] = "client"
         for start in range(1, args.starts + 1):
             before = display.log_text().count(WARNING)
             log_path = os.path.join(scratch, "start-%d.log" % start)
@@ -111,7 +123,14 @@ def main():
             if not shown or not running or warnings:
                 problems.append(start)
     finally:
+        if session is not None:
+            session.stop()
+        if bus is not None:
+            # The bus and what it started: the portal's document portal and
+            # permission store, dconf's writer.
+            test_session.end_group(bus)
         display.stop()
+        test_session.unmount_left_in(scratch)
     lines = [line for line in display.log_text().splitlines() if WARNING in line]
     if problems:
         print("FAIL: starts %s; mutter's log:\n%s" % (problems, "\n".join(lines) or

@@ -128,8 +128,8 @@ def program_application(app_name, process):
 
 
 class GnomeSession:
-    """The portal and its backends on the session bus that env names, their
-    logs in folder. start() never raises for what is not installed or does
+    """The portal and its backends on the session bus that env names
+    (DBUS_SESSION_BUS_ADDRESS), their logs in folder. start() never raises for what is not installed or does
     not start: missing then says why, and the session has no portal."""
 
     def __init__(self, folder, env):
@@ -202,9 +202,23 @@ class GnomeSession:
             self.missing = ("the desktop portal is not installed (Debian package "
                             "xdg-desktop-portal)")
             return
+        address = self.env.get("DBUS_SESSION_BUS_ADDRESS")
+        if not address:
+            self.missing = "the session has no bus (DBUS_SESSION_BUS_ADDRESS)"
+            return
+        try:
+            import gi
+            gi.require_version("Gio", "2.0")
+            from gi.repository import Gio
+        except (ImportError, ValueError) as error:
+            self.missing = ("the session's bus is reached through GLib's Python binding "
+                            "(Debian package python3-gi), which is not importable here: %s"
+                            % error)
+            return
         self._write_portals_conf()
-        from gi.repository import Gio
-        self.connection = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        self.connection = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
         self._update_activation_environment()
         started = 0
         for _, bus_name, package in BACKENDS:
@@ -333,7 +347,9 @@ class GnomeSession:
         for process in reversed(self.processes):
             test_session.end_process(process, STOP_LIMIT_S)
         self.processes = []
-        self.connection = None
+        if self.connection is not None:
+            self.connection.close_sync(None)
+            self.connection = None
 
     # ---- helpers ---------------------------------------------------------------
 

@@ -127,6 +127,36 @@ def write_bus_config(folder):
     return path
 
 
+def start_session_bus(folder, env, limit_s=30):
+    """A session bus of its own (write_bus_config in folder), in a process
+    group of its own that the programs it starts share, and ended with its
+    starter. Returns the process and the bus's address; RuntimeError if it
+    names none within limit_s seconds."""
+    config = write_bus_config(folder)
+    ready_read, ready_write = os.pipe()
+    bus = subprocess.Popen(
+        ["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
+         "--print-address=%d" % ready_write],
+        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL, pass_fds=(ready_write,), start_new_session=True,
+        preexec_fn=with_parent_death_signal(signal.SIGTERM))
+    os.close(ready_write)
+    try:
+        address = b""
+        deadline = time.monotonic() + limit_s
+        while not address.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(ready_read, 256)
+            if not chunk:
+                break
+            address += chunk
+    finally:
+        os.close(ready_read)
+    if not address.strip():
+        end_process(bus, 5)
+        raise RuntimeError("the session bus did not start")
+    return bus, address.decode().strip()
+
+
 def leave_on_signals():
     """SIGTERM, SIGINT and SIGHUP raise SystemExit(128 + signal), so that
     the run's finally blocks still end what it started."""

@@ -343,28 +343,11 @@ class WaylandDisplay:
     def _start_bus(self, env):
         # A session bus of the compositor's own, ended with it; its socket
         # in the compositor's runtime folder, so that none is left in /tmp.
-        config = test_session.write_bus_config(self.runtime)
-        ready_read, ready_write = os.pipe()
-        self.bus = subprocess.Popen(
-            ["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
-             "--print-address=%d" % ready_write],
-            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, pass_fds=(ready_write,), start_new_session=True,
-            preexec_fn=terminate_with_parent)
-        os.close(ready_write)
         try:
-            address = b""
-            deadline = time.monotonic() + START_LIMIT_S
-            while not address.endswith(b"\n") and time.monotonic() < deadline:
-                chunk = os.read(ready_read, 256)
-                if not chunk:
-                    break
-                address += chunk
-        finally:
-            os.close(ready_read)
-        if not address.strip():
-            raise DisplayError("the compositor's session bus did not start")
-        return address.decode().strip()
+            self.bus, address = test_session.start_session_bus(self.runtime, env, START_LIMIT_S)
+        except RuntimeError:
+            raise DisplayError("the compositor's session bus did not start") from None
+        return address
 
     def start(self, timeout=START_LIMIT_S):
         if shutil.which(self.compositor) is None:
