@@ -1,77 +1,231 @@
 #!/bin/bash
-# Checks the Debian package as a user gets it, in a fresh Debian root that
-# has no build tools (run as root there): installs it with apt, which must
-# resolve its Depends; finds its files; validates its desktop entry and
-# metainfo; opens the installed program under Xvfb and drives it over the
-# accessibility bus until it writes the default Run1 drilling program, byte
-# for byte the golden file; then purges it, which must leave none of its
-# files behind. The package's autopkgtest (debian/tests/installed-program)
-# makes the same checks of the installed files and program: change both
-# together.
+# Checks the Debian package as a user gets it, in fresh testbeds of a Debian
+# release made from the release's pristine minbase tarball
+# (tools/lib/debian-roots.sh, find_root_tarball), which hold no build tools:
+#   1. autopkgtest runs the package's tests (debian/tests) in its unshare
+#      testbed: apt installs the package, which must resolve its Depends,
+#      and the tools of the tests; the tests find its files, validate its
+#      desktop entry and metainfo, find no build tool, and drive the
+#      installed program under Xvfb over the accessibility bus until it
+#      writes the default Run1 drilling program, byte for byte the golden
+#      file.
+#   2. piuparts installs, removes and purges the package, which must leave
+#      nothing behind that was not there before.
+# The package's architecture is the testbeds': a package of another one
+# (arm64) is checked in testbeds of that architecture, whose programs run
+# under qemu's user-mode emulator. Each tool's whole output goes to a log
+# in $HOLELAYOUT_MATRIX_WORK/logs (default
+# /var/tmp/holelayout-release-matrix/logs); when a tool fails, the end of
+# its log and what it found are printed. The tarballs are cached in
+# $HOLELAYOUT_MATRIX_CACHE (default /var/cache/holelayout-release-matrix).
 #
-# Usage: tools/debian/check-installed.sh DEB SOURCE_DIR
-#   SOURCE_DIR  the project's source tree (its end-to-end test and golden files)
+# Usage: tools/debian/check-installed.sh [--release RELEASE] DEB
+#   RELEASE  bookworm, trixie or forky, or 12, 13 or 14 (default: the
+#            release this machine runs)
+# The tests come from the project's HEAD, not from uncommitted changes.
+# It must run as root; otherwise it calls itself through sudo.
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: $0 DEB SOURCE_DIR" >&2; exit 2; }
-deb=$(realpath "$1")
-source_dir=$(realpath "$2")
-export DEBIAN_FRONTEND=noninteractive
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
-# The package's own files (its folders may stay, holding others' files).
-listing=$(dpkg-deb --fsys-tarfile "$deb" | tar -t)
-mapfile -t files < <(grep -v '/$' <<<"$listing" | sed 's|^\./|/|')
-[ ${#files[@]} -gt 0 ] || { echo "$deb holds no files" >&2; exit 1; }
+usage() {
+    echo "usage: $0 [--release RELEASE] DEB" >&2
+    exit 2
+}
 
-echo "-- apt-get install $deb"
-apt-get update -q
-apt-get install -y -q "$deb"
-echo "-- the tools that check it, none of them a build tool"
-# (screenshots of Run1's dots with xwd and ImageMagick, the printed PDF
-# read with poppler's tools)
-apt-get install -y -q desktop-file-utils appstream xvfb xauth xdotool dbus dbus-x11 \
-    at-spi2-core python3-pyatspi x11-apps imagemagick poppler-utils
-for tool in cc c++ gcc g++ cmake ninja make; do
-    if command -v "$tool" >/dev/null; then
-        echo "this root has the build tool $tool: it must not" >&2
+# Runs a command with its whole output in the given log; when it fails,
+# says so with the end of the log and what the tool found (the given
+# function prints that), and ends the check.
+logged() {
+    local what=$1 log=$2 findings=$3 started=$SECONDS status=0
+    shift 3
+    echo "-- $what: log in $log"
+    # Appended to: autopkgtest opens its standard error anew for its own
+    # messages, which would write over the rest at the start of the file.
+    : >"$log"
+    "$@" >>"$log" 2>&1 </dev/null || status=$?
+    if [ $status -ne 0 ]; then
+        echo "-- $what: FAILED ($status) after $((SECONDS - started)) s; the end of $log:"
+        tail -n 60 "$log" | cut -c 1-300
+        echo "-- what $what found:"
+        "$findings" "$log" || true
         exit 1
     fi
-done
+    echo "-- $what: passed in $((SECONDS - started)) s"
+}
 
-echo "-- the installed files"
-for file in /usr/bin/holelayout /usr/share/applications/holelayout.desktop \
-    /usr/share/metainfo/io.github.holelayout.metainfo.xml \
-    /usr/share/icons/hicolor/16x16/apps/holelayout.png \
-    /usr/share/icons/hicolor/32x32/apps/holelayout.png \
-    /usr/share/icons/hicolor/scalable/apps/holelayout.svg \
-    /usr/share/doc/holelayout/copyright /usr/share/man/man1/holelayout.1.gz; do
-    [ -f "$file" ] || { echo "not installed: $file" >&2; exit 1; }
-done
-[ -x /usr/bin/holelayout ] || { echo "/usr/bin/holelayout is not executable" >&2; exit 1; }
+# autopkgtest's findings: why it could not test, its summary (a line for
+# each test), and the output of each test that did not pass, from its
+# output folder.
+autopkgtest_findings() {
+    local out="$scratch/autopkgtest" test result stream _
+    grep -E '^(badpkg|blame|erroneous package|testbed failure|autopkgtest \[.*\]: ERROR): ' "$1" || true
+    [ -f "$out/summary" ] || return 0
+    cat "$out/summary"
+    while read -r test result _; do
+        [ "$result" = PASS ] && continue
+        for stream in stdout stderr; do
+            if [ -s "$out/$test-$stream" ]; then
+                echo "-- the $stream of $test:"
+                tail -n 40 "$out/$test-$stream"
+            fi
+        done
+    done <"$out/summary"
+}
 
-echo "-- desktop-file-validate and appstreamcli validate"
-desktop-file-validate /usr/share/applications/holelayout.desktop
-# As in tests/packaging/appstream_overrides.cmake (change both together):
-# the project has no homepage to name yet, which AppStream 1.0 warns of
-# (0.16 does not know the tag).
-overrides=()
-version=$(appstreamcli --version | grep -oE '[0-9]+\.[0-9]+' | head -n 1)
-[ "${version%%.*}" -ge 1 ] && overrides=(--override=url-homepage-missing=info)
-appstreamcli validate --no-net "${overrides[@]}" \
-    /usr/share/metainfo/io.github.holelayout.metainfo.xml
+# piuparts's findings: its errors, each with the indented lines after it
+# that list what it found.
+piuparts_findings() {
+    awk '/^[0-9]+m[0-9.]+s / { shown = / ERROR: / } shown' "$1"
+}
 
-echo "-- the installed program under Xvfb, driven over the accessibility bus"
-python3 "$source_dir/tests/e2e/holelayout_e2e.py" /usr/bin/holelayout "$source_dir"
+# Sets subid_binds to the files to mount over /etc/subuid and /etc/subgid
+# (pairs of a file and its mount point), none when no mount is needed.
+# autopkgtest's unshare testbed maps the testbed's users onto subordinate
+# ids of the one who runs it (util-linux's unshare --map-auto, through
+# newuidmap and newgidmap): it fails at once ("no line matching user "root"
+# in /etc/subuid") when /etc/subuid and /etc/subgid have no range for root,
+# as on a fresh Debian machine, where useradd gives ranges to new normal
+# users only. The testbed's system users and its user "unshare" need ids up
+# to 65535. Rather than changing this machine's files for good, a run that
+# finds no range for root sees copies of them with one added, past every
+# range they hold, mounted over them in a mount namespace of its own
+# (in_namespace): the machine's files and every user's ranges stay as they
+# are, and the range is gone when the run ends.
+find_subid_binds() {
+    subid_binds=()
+    if grep -q '^root:' /etc/subuid 2>/dev/null && grep -q '^root:' /etc/subgid 2>/dev/null; then
+        return
+    fi
+    local first file
+    first=$(cat /etc/subuid /etc/subgid 2>/dev/null |
+        awk -F: 'BEGIN { end = 100000 } NF == 3 && $2 + $3 > end { end = $2 + $3 } END { print end }')
+    for file in subuid subgid; do
+        { grep -v '^root:' "/etc/$file" 2>/dev/null || true; echo "root:$first:65536"; } >"$scratch/$file"
+        subid_binds+=("$scratch/$file" "/etc/$file")
+    done
+}
 
-echo "-- apt-get purge holelayout"
-apt-get purge -y -q holelayout
-left=()
-for file in "${files[@]}"; do
-    if [ -e "$file" ] || [ -L "$file" ]; then left+=("$file"); fi
-done
-[ -e /usr/share/doc/holelayout ] && left+=(/usr/share/doc/holelayout)
-if [ ${#left[@]} -gt 0 ]; then
-    echo "the purge left these behind:" >&2
-    printf '  %s\n' "${left[@]}" >&2
-    exit 1
-fi
-echo "-- the package installed, ran, wrote the golden program and purged without a trace"
+# Runs a command in a mount namespace of its own, with the files of
+# subid_binds mounted; the mounts that the tools make there (piuparts
+# mounts /proc and /dev/pts in its chroot) end with it however it ends.
+in_namespace() {
+    # shellcheck disable=SC2016 # (the inner shell's own variables)
+    unshare --mount --propagation private -- /bin/bash -euc '
+        count=$1
+        shift
+        while [ "$count" -gt 0 ]; do
+            mount --bind "$1" "$2"
+            shift 2
+            count=$((count - 2))
+        done
+        exec "$@"
+    ' in-namespace "${#subid_binds[@]}" "${subid_binds[@]}" "$@"
+}
+
+# A function, so that bash has read all of it before it starts: an edit of
+# this file during a run cannot change the run.
+main() {
+    local release deb=
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    while [ $# -gt 0 ]; do
+        case "$1" in
+        --release) [ $# -ge 2 ] || usage; release=$2; shift ;;
+        -*) usage ;;
+        *) [ -z "$deb" ] || usage; deb=$1 ;;
+        esac
+        shift
+    done
+    [ -n "$deb" ] || usage
+    case "$release" in
+    12 | bookworm) release=bookworm ;;
+    13 | trixie) release=trixie ;;
+    14 | forky) release=forky ;;
+    *) echo "unknown Debian release: '$release' (bookworm, trixie or forky; 12, 13 or 14)" >&2; exit 2 ;;
+    esac
+    [ -f "$deb" ] || { echo "no such package: $deb" >&2; exit 2; }
+    deb=$(realpath "$deb")
+
+    if [ "$(id -u)" -ne 0 ]; then
+        exec sudo --preserve-env=HOLELAYOUT_MATRIX_CACHE,HOLELAYOUT_MATRIX_WORK \
+            bash "$0" --release "$release" "$deb"
+    fi
+
+    # (cache and release, and tarball below, are debian-roots.sh's.)
+    cache=${HOLELAYOUT_MATRIX_CACHE:-/var/cache/holelayout-release-matrix}
+    local work=${HOLELAYOUT_MATRIX_WORK:-/var/tmp/holelayout-release-matrix}
+    # shellcheck source=SCRIPTDIR/../lib/debian-roots.sh
+    source "$source_dir/tools/lib/debian-roots.sh"
+    # autopkgtest's unshare testbed needs newuidmap and newgidmap (uidmap).
+    install_missing autopkgtest piuparts uidmap
+
+    local arch version built_for
+    arch=$(dpkg-deb --field "$deb" Architecture)
+    if [ "$arch" = all ]; then arch=$(dpkg --print-architecture); fi
+    version=$(dpkg-deb --field "$deb" Version)
+    # scripts/package.sh gives a package of Debian N the version suffix ~debN.
+    case "$version" in
+    *~deb12*) built_for=bookworm ;;
+    *~deb13*) built_for=trixie ;;
+    *~deb14*) built_for=forky ;;
+    *) built_for=$release ;;
+    esac
+    if [ "$built_for" != "$release" ]; then
+        echo "-- note: $(basename "$deb") was built for $built_for and is checked on $release"
+    fi
+
+    mkdir -p "$cache" "$work/logs"
+    if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+        enable_emulation "$arch"
+    fi
+    find_root_tarball "$arch"
+
+    local stamp log_base
+    stamp=$(date +%Y%m%d-%H%M%S)
+    scratch=$(mktemp -d "$work/installed-$release-$arch-$stamp-XXXXXX")
+    trap 'rm -rf "$scratch"' EXIT
+    log_base="$work/logs/installed-$release-$arch-$stamp-$$"
+    find_subid_binds
+
+    # The tests run in a clean export of the project's HEAD: its end-to-end
+    # test and golden files. autopkgtest takes a source tree that holds
+    # debian/files (which dpkg-buildpackage writes) for a built one and runs
+    # its tests as they are, with the given package for "@"; an unbuilt one
+    # it would first prepare with dpkg-source, installing dpkg-dev, which
+    # brings make and binutils into the testbed. (safe.directory: through
+    # sudo, root reads a repository that the caller owns.)
+    git -c safe.directory="$source_dir" -C "$source_dir" archive --format=tar --prefix=holelayout/ HEAD |
+        tar -x -C "$scratch"
+    : >"$scratch/holelayout/debian/files"
+
+    # The tarball holds no package lists (mmdebstrap removes them), so apt
+    # updates them first (--apt-upgrade, which upgrades what is outdated
+    # too). The testbed's architecture is the tarball's; it is unpacked in
+    # the scratch folder. The tests of an emulated testbed are told so, as
+    # the release matrix tells its commands.
+    local emulated=()
+    if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+        emulated=(--env=HOLELAYOUT_EMULATED=qemu-user)
+    fi
+    logged "autopkgtest on $release ($arch)" "$log_base-autopkgtest.log" autopkgtest_findings \
+        in_namespace autopkgtest --apt-upgrade "${emulated[@]}" --output-dir "$scratch/autopkgtest" \
+        "$scratch/holelayout" "$deb" \
+        -- unshare --tarball "$tarball" --unpack-dir "$scratch/testbed"
+
+    # piuparts unpacks a --basetgz with gzip alone, so it gets the tarball
+    # unpacked instead, which it copies. Its apt reads the mirror that the
+    # tarball was made from. Debian 13's apt carries apt-extracttemplates
+    # itself (Debian 12's has it in apt-utils, which minbase lacks), so
+    # there debconf's dpkg-preconfigure runs whenever apt installs packages,
+    # here the package's dependencies, and leaves its own working folder
+    # /var/cache/debconf/tmp.ci behind, emptied: that folder is debconf's,
+    # not the package's, and is the one thing allowed to stay.
+    fresh_root "$scratch/piuparts-root"
+    logged "piuparts on $release ($arch)" "$log_base-piuparts.log" piuparts_findings \
+        in_namespace piuparts --distribution="$release" --mirror="$(debian_mirror)" \
+        --existing-chroot="$scratch/piuparts-root" --tmpdir="$scratch" \
+        --ignore=/var/cache/debconf/tmp.ci/ "$deb"
+
+    echo "-- the package installed, ran and purged on $release ($arch): autopkgtest and piuparts passed"
+}
+
+main "$@"
