@@ -20,9 +20,12 @@ source scripts/packages.sh
 install_missing "${WINDOWS_RELEASE_PACKAGES[@]}"
 
 source scripts/source-date-epoch.sh
-# Nothing of the caller's umask, time zone or language gets in.
+# Nothing of the caller's umask, time zone or language gets in. LANGUAGE
+# too goes: it outranks LC_ALL for the tools' messages, and objdump's are
+# read below (translated, they name no DLL, and the release lacks them all).
 umask 0022
 export TZ=UTC LC_ALL=C.UTF-8
+unset LANGUAGE
 echo "== SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -R -d "@$SOURCE_DATE_EPOCH"))"
 
 work=$source_dir/build/package-windows
