@@ -350,15 +350,17 @@ class GnomePortalDark(Scheme):
     org.freedesktop.appearance color-scheme 1; the program starts with
     XDG_CURRENT_DESKTOP=GNOME, as in a GNOME login.
 
-    Whether the program turns dark is its Qt's to decide: with it Qt loads
-    its GTK 3 theme, which draws with GTK 3's colours, and GTK 3 takes no
-    colour scheme from there (GNOME's dark style is libadwaita's); Qt 6.8
-    reads the portal's scheme and still keeps Adwaita's light colours, as
-    does its own GNOME theme. So every caption must read on whatever
-    ground the program shows, and the measure says which."""
+    Whether the program turns dark is its Qt's to decide. Under GNOME Qt
+    loads its GTK 3 theme, which draws with GTK 3's colours, and GTK 3
+    takes no colour scheme from there (GNOME's dark style is libadwaita's);
+    Qt 6.8 reads the portal's scheme and still keeps Adwaita's light
+    colours, and so does its own GNOME theme: on Debian 12 and 13 the
+    program shows GNOME's dark style light. So every caption must read on
+    whatever ground the program shows, and the measure says which."""
 
-    NAMESPACE_DARK = 1  # org.freedesktop.appearance color-scheme: prefers dark
-    NAMESPACE_DEFAULT = 0
+    # org.freedesktop.appearance color-scheme: 1 prefers dark, 0 says nothing.
+    PORTAL_PREFERS_DARK = 1
+    PORTAL_NO_PREFERENCE = 0
 
     def __init__(self, session):
         missing = session.missing
@@ -373,9 +375,10 @@ class GnomePortalDark(Scheme):
         self.changed = True
         self.session.set_setting("org.gnome.desktop.interface", "color-scheme", "prefer-dark")
         self.session.wait_for_portal_setting(gnome_session.APPEARANCE,
-                                             gnome_session.COLOUR_SCHEME_KEY, self.NAMESPACE_DARK)
+                                             gnome_session.COLOUR_SCHEME_KEY,
+                                             self.PORTAL_PREFERS_DARK)
         print("\n  %s: color-scheme %d from the desktop portal, %s" % (
-            self.name, self.NAMESPACE_DARK, self.session.settings_source), flush=True)
+            self.name, self.PORTAL_PREFERS_DARK, self.session.settings_source), flush=True)
         return self.session.program_env()
 
     def restore(self):
@@ -386,7 +389,7 @@ class GnomePortalDark(Scheme):
         self.session.reset_setting("org.gnome.desktop.interface", "color-scheme")
         self.session.wait_for_portal_setting(gnome_session.APPEARANCE,
                                              gnome_session.COLOUR_SCHEME_KEY,
-                                             self.NAMESPACE_DEFAULT)
+                                             self.PORTAL_NO_PREFERENCE)
 
 
 def all_schemes(session=None):
