@@ -27,7 +27,15 @@ TEST_PACKAGES=(
     # With KWin, what a Plasma session gives Qt programs: KDE's platform
     # theme and the Breeze style (for Qt 6 from Debian 13 on).
     kwin-wayland plasma-integration breeze
+    # With mutter, what a GNOME login gives them: the desktop portal (GTK's
+    # backend where GNOME's does not start; GNOME's is below), whose settings
+    # come from dconf, set with gsettings.
+    xdg-desktop-portal xdg-desktop-portal-gtk dconf-gsettings-backend libglib2.0-bin
 )
+# Installed without their Recommends: GNOME's portal backend recommends
+# GNOME Shell and its display manager (216 packages on Debian 12), and the
+# test session needs only its settings, which it serves without the shell.
+TEST_PACKAGES_WITHOUT_RECOMMENDS=(xdg-desktop-portal-gnome)
 
 # To write the Debian package and check it (scripts/package.sh):
 # dpkg-buildpackage, git for the commit's time, lintian. The build
@@ -86,7 +94,8 @@ CROSS_HOST_PACKAGES=(qt6-base-dev-tools qemu-user-static debhelper)
 cross_packages() {
     local arch=$1 package
     {
-        for package in "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${CROSS_TARGET_PACKAGES[@]}"; do
+        for package in "${TEST_PACKAGES[@]}" "${TEST_PACKAGES_WITHOUT_RECOMMENDS[@]}" \
+            "${PACKAGE_PACKAGES[@]}" "${CROSS_TARGET_PACKAGES[@]}"; do
             if printf '%s\n' "${CROSS_UNUSED_PACKAGES[@]}" | grep -qxF "$package"; then
                 continue
             elif printf '%s\n' "${CROSS_TARGET_PACKAGES[@]}" | grep -qxF "$package"; then
@@ -100,16 +109,21 @@ cross_packages() {
     } | sort -u
 }
 
-# Installs whatever of the named packages is missing, as root or through sudo.
+# Installs whatever of the named packages is missing, as root or through
+# sudo; with --no-install-recommends first, without their Recommends.
 install_missing() {
-    local missing=() package
+    local missing=() package options=()
+    if [ "${1:-}" = --no-install-recommends ]; then
+        options=(--no-install-recommends)
+        shift
+    fi
     for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    apt_get_after_update install -y "${missing[@]}"
+    apt_get_after_update install -y "${options[@]}" "${missing[@]}"
 }
 
 # Installs the build dependencies that the source package in the named

@@ -18,6 +18,7 @@ case "${1:-}" in
 esac
 source scripts/packages.sh
 install_missing "${TEST_PACKAGES[@]}"
+install_missing --no-install-recommends "${TEST_PACKAGES_WITHOUT_RECOMMENDS[@]}"
 
 root=$PWD/build
 jobs=$(nproc)

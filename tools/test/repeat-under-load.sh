@@ -1,7 +1,8 @@
 #!/bin/bash
 # Repeats the tests that start an X server, the end-to-end tests (on X11
-# and as a Wayland client of mutter and of weston, and the colour schemes)
-# and the print-spooler test, each many times in a row while one busy loop per core
+# and as a Wayland client of mutter, weston and KWin, the colour schemes on
+# both, and the window geometry under mutter) and the print-spooler test,
+# each many times in a row while one busy loop per core
 # loads the machine, and counts the runs that fail. After every run it also
 # checks that the run left nothing behind: no X socket that nothing listens
 # on, no X lock file of a process that is gone, no scratch folder of a run
@@ -20,7 +21,8 @@ if [ $# -lt 1 ] || [ $# -gt 3 ]; then
 fi
 build=$(cd "$1" && pwd)
 e2e_runs=${2:-100}
-e2e_tests=(e2e_holelayout e2e_holelayout_wayland e2e_holelayout_wayland_weston e2e_colour_schemes)
+e2e_tests=(e2e_holelayout e2e_holelayout_wayland e2e_holelayout_wayland_weston e2e_holelayout_wayland_kwin
+    e2e_colour_schemes e2e_colour_schemes_wayland e2e_mutter_window_geometry)
 spooler_runs=${3:-50}
 logs="$build/repeat-under-load/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$logs"
