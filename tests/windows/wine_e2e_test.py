@@ -28,7 +28,13 @@ file, compiled with mingw-w64 for each run, hold a file open without sharing
 (hold_file.c), and say what Windows itself reports of a printer's page
 (printer_caps.c) and of the window's frame (window_frame.c). On every way out the program, the
 helpers, the wineserver with every process of the prefix, the scheduler and
-the display are ended, in that order.
+the display are ended, in that order, and the server's socket folder in /tmp
+is removed.
+
+Wine's loader, its server and their environment are those that
+tools/windows/wine-env.sh gives the bash scripts (wine_env.py reads them
+from it): TMPDIR is never set for Wine, which Debian 13's Wine 10 does not
+survive. The test adds its own home, scheduler, display and language.
 """
 
 import argparse
@@ -56,10 +62,10 @@ import private_spooler  # noqa: E402
 import screen_picture  # noqa: E402
 import test_session  # noqa: E402
 import tool_run  # noqa: E402
+import wine_env  # noqa: E402
 from x_input import WaitTimeout, XInput, wait_for  # noqa: E402
 
 SKIP = 77
-WINE_CANDIDATES = ("/usr/lib/wine/wine64", "wine64")
 MINGW_CC = "x86_64-w64-mingw32-gcc"
 FILE_QUEUE = "holelayout-file"
 WINDOW_TITLE = "Collander and Sprinkler Head Designs"
@@ -109,14 +115,6 @@ class Abandoned(KeyboardInterrupt):
         self.code = code
 
 
-def find_wine():
-    for candidate in WINE_CANDIDATES:
-        found = shutil.which(candidate)
-        if found:
-            return found
-    return None
-
-
 def windows_path(path):
     """The path as Windows programs under Wine name it: drive Z: is /."""
     return "Z:" + str(path).replace("/", "\\")
@@ -127,41 +125,50 @@ def windows_path(path):
 # ---------------------------------------------------------------------------
 
 class Wine:
-    def __init__(self, wine, folder, display_env, spooler_socket, scratch):
-        self.wine = wine
-        self.server = os.path.join(os.path.dirname(wine), "wineserver") \
-            if os.path.exists(os.path.join(os.path.dirname(wine), "wineserver")) \
-            else shutil.which("wineserver")
+    """The loader, the server and their environment are those of
+    tools/windows/wine-env.sh (wine_env.py reads them from it), with this
+    test's own additions below."""
+
+    def __init__(self, folder, display_env, spooler_socket, scratch):
         self.folder = folder
         self.prefix = os.path.join(folder, "prefix")
         self.home = os.path.join(folder, "home")
-        # Wine's server folder goes here rather than in /tmp.
-        self.tmp = os.path.join(folder, "tmp")
         self.scratch = scratch
         self.server_process = None
         self.lock = None
         os.makedirs(self.home, exist_ok=True)
-        os.makedirs(self.tmp, exist_ok=True)
         env = dict(os.environ)
+        # Nothing of the caller's Wine, Qt or display: wine-env.sh's defaults
+        # and this run's display alone.
         for name in list(env):
             if name.startswith(("QT_", "WINE", "DISPLAY", "XAUTHORITY", "WAYLAND")):
                 env.pop(name)
+        # The default printer is the first queue of this scheduler.
+        env.pop("PRINTER", None)
+        env.pop("LPDEST", None)
+        # Wine's caches and settings in the home below, not where the
+        # caller's folders would take them.
+        for name in ("XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"):
+            env.pop(name, None)
         env.update(display_env)
         env.update({
-            "WINEPREFIX": self.prefix,
-            # No Mono or Gecko prompts; errors but no fixme lines in the logs.
-            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            # Errors but no fixme lines of Wine's: a failed run's logs
+            # (the program's, wineboot's, the server's) tell why.
             "WINEDEBUG": "fixme-all",
+            # A home of the prefix's own: what Wine and its fonts cache in
+            # the home stays in the Wine folder, out of the user's.
             "HOME": self.home,
+            # Windows' own texts in the message boxes read back, the same
+            # as the native program's language.
             "LC_ALL": "C.UTF-8",
             "LANG": "C.UTF-8",
-            "TMPDIR": self.tmp,
             # Wine shows the queues of this scheduler as Windows printers.
             "CUPS_SERVER": spooler_socket,
         })
-        env.pop("PRINTER", None)
-        env.pop("LPDEST", None)
-        self.env = env
+        wine = wine_env.setup(self.prefix, env)
+        self.wine = wine.loader
+        self.server = wine.server
+        self.env = wine.env
         # Run as root, every process of the prefix loses the capabilities
         # that pass over file permissions, so that a folder without write
         # access is one for the program (the wineserver opens the files).
@@ -173,12 +180,19 @@ class Wine:
         return self.launcher + [self.wine, *arguments]
 
     def take_lock(self):
-        self.lock = open(os.path.join(self.folder, "in-use.lock"), "w")
+        # Held once self.lock is set: a run ended while it waits here must
+        # leave the other run's server and its folder alone.
+        lock = open(os.path.join(self.folder, "in-use.lock"), "w")
         try:
-            fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        except BlockingIOError:
-            log("waiting for another run to let go of the Wine folder %s" % self.folder)
-            fcntl.flock(self.lock, fcntl.LOCK_EX)
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                log("waiting for another run to let go of the Wine folder %s" % self.folder)
+                fcntl.flock(lock, fcntl.LOCK_EX)
+        except BaseException:
+            lock.close()
+            raise
+        self.lock = lock
 
     def start(self):
         self.take_lock()
@@ -223,16 +237,9 @@ class Wine:
         return self.server_process.poll() is None
 
     def server_listens(self):
-        # Debian's Wine makes the server's folder under TMPDIR with a random
-        # name, which it keeps in the prefix; the socket is there once the
-        # server listens, and stays behind a server that was killed.
-        try:
-            with open(os.path.join(self.prefix, "wineserver")) as f:
-                name = f.read().strip()
-        except OSError:
-            name = ".wine-%d" % os.getuid()
-        stat = os.stat(self.prefix)
-        path = os.path.join(self.tmp, name, "server-%x-%x" % (stat.st_dev, stat.st_ino), "socket")
+        # The socket is there once the server listens, and stays behind a
+        # server that was killed: whether a server answers on it.
+        path = wine_env.server_socket(self.prefix)
         probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         try:
             probe.connect(path)
@@ -271,6 +278,12 @@ class Wine:
     def stop(self):
         self.stop_server()
         if self.lock is not None:
+            # The server's folder in /tmp outlives it; the next run's server
+            # makes it anew.
+            try:
+                wine_env.forget_server_folder(self.env)
+            except (RuntimeError, OSError, subprocess.SubprocessError) as error:
+                log("forgetting the wineserver's folder: %s" % error)
             self.lock.close()
             self.lock = None
 
@@ -969,8 +982,8 @@ class Session:
         self.add_file_queue()
         wine_folder = self.args.wine_folder or os.path.join(self.scratch, "wine")
         os.makedirs(wine_folder, exist_ok=True)
-        self.wine = Wine(self.args.wine_binary, os.path.abspath(wine_folder),
-                         self.display.env(), self.spooler.socket, self.scratch)
+        self.wine = Wine(os.path.abspath(wine_folder), self.display.env(), self.spooler.socket,
+                         self.scratch)
         self.wine.start()
         log("display, scheduler and Wine ready in %.1f s" % (time.monotonic() - started))
         # Before any Windows program: both have the same window title.
@@ -1097,9 +1110,10 @@ def main():
     if args.picture:
         args.picture = os.path.abspath(args.picture)
 
-    args.wine_binary = find_wine()
-    if args.wine_binary is None:
-        log("SKIP: Wine is not installed (Debian packages wine and wine64)")
+    try:
+        wine_env.find()
+    except wine_env.Missing as missing:
+        log("SKIP: %s" % missing)
         return SKIP
     missing = missing_tools()
     if missing:

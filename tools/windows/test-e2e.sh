@@ -7,12 +7,14 @@
 #
 #   ZIP        build/package/holelayout-<version>-windows-x64.zip
 #   --native   the Linux program to compare with (default: build/test's,
-#              configured and built when missing)
+#              configured and built when missing, the program alone)
 #   --picture  also write the window after Run1 under Wine, e.g.
 #              docs/run1-wine.png
 #
 # The Wine prefix is kept in build/wine-e2e between runs (made on the first
-# one, which takes a few seconds longer). Exit code 77: skipped, as Wine or
+# one, which takes a few seconds longer). Wine is found and set up as
+# tools/windows/wine-env.sh says, which the test reads; its server's socket
+# folder in /tmp goes when the run ends. Exit code 77: skipped, as Wine or
 # another tool is missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -31,7 +33,10 @@ done
 if [ -z "$native" ]; then
     native=build/test/app/holelayout
     if [ ! -x "$native" ]; then
-        cmake -S . -B build/test -G Ninja -DHOLELAYOUT_WERROR=ON
+        # Neither the tests nor the benchmarks, whose libraries the program
+        # does not need.
+        cmake -S . -B build/test -G Ninja -DHOLELAYOUT_WERROR=ON -DBUILD_TESTING=OFF \
+            -DHOLELAYOUT_BENCHMARKS=OFF
         cmake --build build/test --target holelayout
     fi
 fi

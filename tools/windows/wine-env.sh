@@ -1,7 +1,9 @@
 # shellcheck shell=bash
 # Sourced by the bash scripts that run programs of the Windows build under
-# Wine (tools/windows/wine-run.sh, tools/windows/check-installer.sh): the one
-# place where they find Wine and set up what it sees.
+# Wine (tools/windows/wine-run.sh, tools/windows/check-installer.sh), and run
+# by the end-to-end test under Wine, which takes over what it sets
+# (tests/windows/wine_env.py): the one place where they find Wine and set up
+# what it sees.
 #
 #   wine_find
 #       Sets wine, the 64-bit loader, and wineserver, the server of the same
@@ -60,14 +62,16 @@ wine_environment() {
     # Nor a shader cache of Mesa's in ~/.cache (Wine's OpenGL on a display).
     export MESA_SHADER_CACHE_DISABLE=true
     # Wine 10 of Debian 13 aborts at start when TMPDIR is set, to any folder
-    # (free(): invalid pointer), its wineserver too; Wine 8 of Debian 12
-    # runs either way.
+    # and /tmp too: wine64 and wineserver64 alike end with "free(): invalid
+    # pointer" (SIGABRT). Wine 8 of Debian 12 runs either way, and puts the
+    # server's folder under TMPDIR when it is set.
     unset TMPDIR
 }
 
-# Debian's Wine puts the server's socket in a folder of its own in /tmp
-# (wine-XXXXXX), named in the prefix's file wineserver, which outlives the
-# server: the next start makes a new one.
+# Debian's Wine (8 and 10) puts the server's socket in a folder of its own
+# in /tmp (wine-XXXXXX), named in the prefix's file wineserver, which
+# outlives the server; while that file is there every server of the prefix
+# uses the same folder, and without it the next start makes a new one.
 wine_forget_server_folder() {
     local folder
     if [ -f "$WINEPREFIX/wineserver" ]; then
