@@ -1,67 +1,77 @@
 #!/bin/bash
-# Checks that the Debian package is reproducible: builds it with
-# scripts/package.sh in the project, then again, later, in a copy of the
-# project in another folder whose files all bear another time, with another
-# umask, time zone and locale, and requires the two packages to be the same
-# byte for byte. When they differ it names the files that differ and shows
-# how, with diffoscope (Debian package diffoscope-minimal, installed then if
-# missing) or else with the two packages' member lists.
+# Checks that the Debian package is reproducible: Debian's reprotest builds
+# it twice with scripts/package.sh, each time in a fresh copy of the
+# project, the second time in another folder, as another user, later, with
+# another host name, environment, time zone, locale, umask, home, PATH,
+# kernel name, number of processors, address layout and order of the files
+# in a folder (tools/lib/reprotest.sh), and the two packages must be the
+# same byte for byte. When they differ, diffoscope shows how.
 #
 # Usage: tools/debian/check-reproducible.sh [--arch ARCH]
 #   --arch ARCH  the package of another architecture, cross-built both
 #                times (scripts/package.sh --arch ARCH)
-# The first package stays in build/package, the second's in
-# build/reproducible-copy-ARCH/build/package.
+# The first build's package is put in build/package, where scripts/package.sh
+# puts it. When the two differ, build/reprotest-ARCH keeps both and
+# diffoscope's whole report.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-source_dir=$PWD
 arch=$(dpkg --print-architecture)
-arch_option=()
+arch_option=
 case "${1:-}" in
 "") ;;
---arch) [ $# -eq 2 ] || { echo "usage: $0 [--arch ARCH]" >&2; exit 2; }; arch=$2; arch_option=(--arch "$2") ;;
+--arch) [ $# -eq 2 ] || { echo "usage: $0 [--arch ARCH]" >&2; exit 2; }; arch=$2; arch_option=" --arch $2" ;;
 *) echo "usage: $0 [--arch ARCH]" >&2; exit 2 ;;
 esac
+source scripts/packages.sh
+# shellcheck source=SCRIPTDIR/../lib/reprotest.sh
+source tools/lib/reprotest.sh
+# The commit's time, for both builds (git for it, dpkg-dev without .git).
+install_missing git dpkg-dev
+source scripts/source-date-epoch.sh
 
-echo "== first build, in $source_dir"
-bash scripts/package.sh "${arch_option[@]}"
-first=$(ls "$source_dir"/build/package/*_"$arch".deb)
+variations=()
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    # The cross build runs in a root with an environment of its own
+    # (tools/arm64/in-cross-root.sh): the experiment's home, PATH, extra
+    # variable and faked clock stop at its door; its folder, umask, time
+    # zone, host name, kernel name, processors and address layout go in.
+    # Off: the cross build enters its root through sudo (tools/arm64/in-cross-root.sh), which "nobody" may not use.
+    variations+=(-user_group)
+    # Off: the cross root's cache key sorts its package list in the caller's locale, so another locale looks for (and makes) another root.
+    variations+=(-locales)
+    if [ "$(id -u)" -ne 0 ]; then
+        # Off: the root is entered as root, whom FUSE keeps out of the user's disorderfs copy (no allow_other).
+        variations+=(-fileordering)
+    fi
+fi
 
-copy=$source_dir/build/reproducible-copy-$arch
-bash tools/lib/run-in-altered-copy.sh "$copy" bash scripts/package.sh "${arch_option[@]}"
-second=$(ls "$copy"/build/package/*_"$arch".deb)
+work=build/reprotest-$arch
+status=0
+run_reprotest "$work" "build/package/*_$arch.deb" "bash scripts/package.sh$arch_option" \
+    "${variations[@]}" || status=$?
 
-sha256sum "$first" "$second"
-if cmp -s "$first" "$second"; then
+first=$(compgen -G "$work/store/control/source-root/build/package/*_$arch.deb" || true)
+second=$(compgen -G "$work/store/experiment-1/source-root/build/package/*_$arch.deb" || true)
+if [ -n "$first" ]; then
+    rm -f build/package/*_"$arch".deb
+    mkdir -p build/package
+    cp "$first" build/package/
+    echo "== the first package: build/package/$(basename "$first")"
+fi
+if [ -n "$first" ] && [ -n "$second" ]; then
+    sha256sum "$first" "$second"
+fi
+case $status in
+0)
     echo "== the two packages are the same byte for byte"
-    rm -rf "$copy"
-    exit 0
-fi
-
-echo "== the two packages differ" >&2
-compare=$(mktemp -d)
-trap 'rm -rf "$compare"' EXIT
-n=0
-for deb in "$first" "$second"; do
-    n=$((n + 1))
-    mkdir -p "$compare/$n/files/data" "$compare/$n/files/control"
-    dpkg-deb --extract "$deb" "$compare/$n/files/data"
-    dpkg-deb --control "$deb" "$compare/$n/files/control"
-    ar tv "$deb" >"$compare/$n/ar.txt"
-    dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time >"$compare/$n/data.txt"
-done
-echo "-- files whose contents differ:" >&2
-diff -rq "$compare/1/files" "$compare/2/files" | sed "s|$compare/[12]/files/||g" >&2 || true
-if ! command -v diffoscope >/dev/null; then
-    source scripts/packages.sh
-    install_missing diffoscope-minimal || true
-fi
-if command -v diffoscope >/dev/null; then
-    echo "-- diffoscope (its first 400 lines):" >&2
-    diffoscope --text - "$first" "$second" 2>&1 | head -n 400 >&2 || true
-else
-    echo "-- the ar members and data.tar's members, with their times:" >&2
-    diff "$compare/1/ar.txt" "$compare/2/ar.txt" >&2 || true
-    diff "$compare/1/data.txt" "$compare/2/data.txt" >&2 || true
-fi
-exit 1
+    rm -rf "$work"
+    ;;
+1)
+    echo "== the two packages differ; $work/store holds both, $work/diffoscope.txt how" >&2
+    exit 1
+    ;;
+*)
+    echo "== reprotest failed (status $status): a build failed, or reprotest itself" >&2
+    exit "$status"
+    ;;
+esac
