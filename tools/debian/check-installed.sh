@@ -78,48 +78,72 @@ piuparts_findings() {
     awk '/^[0-9]+m[0-9.]+s / { shown = / ERROR: / } shown' "$1"
 }
 
-# Sets subid_binds to the files to mount over /etc/subuid and /etc/subgid
-# (pairs of a file and its mount point), none when no mount is needed.
 # autopkgtest's unshare testbed maps the testbed's users onto subordinate
 # ids of the one who runs it (util-linux's unshare --map-auto, through
-# newuidmap and newgidmap): it fails at once ("no line matching user "root"
-# in /etc/subuid") when /etc/subuid and /etc/subgid have no range for root,
-# as on a fresh Debian machine, where useradd gives ranges to new normal
-# users only. The testbed's system users and its user "unshare" need ids up
-# to 65535. Rather than changing this machine's files for good, a run that
-# finds no range for root sees copies of them with one added, past every
-# range they hold, mounted over them in a mount namespace of its own
-# (in_namespace): the machine's files and every user's ranges stay as they
-# are, and the range is gone when the run ends.
-find_subid_binds() {
-    subid_binds=()
-    if grep -q '^root:' /etc/subuid 2>/dev/null && grep -q '^root:' /etc/subgid 2>/dev/null; then
-        return
-    fi
-    local first file
+# newuidmap and newgidmap), here root's. It fails at once ("no line
+# matching user "root" in /etc/subuid") when /etc/subuid or /etc/subgid
+# has no range for root, as on a fresh Debian machine, where useradd gives
+# ranges to new normal users only. And the unshare of Debian 12 (util-linux
+# 2.38) reads a user name in those files as the number 0, so for root it
+# takes the first line that names any user: newuidmap then refuses that
+# user's range ("uid range [1-65536) -> [100000-165535) not allowed") unless
+# root's line comes before every named one. The testbed's system users and
+# its user "unshare" need ids up to 65535.
+# So where root's line is not the first of a file, the file is written
+# anew with root's line first: root's range as it is, or where it has none
+# a new one of 65536 ids past every range of both files, so that it
+# overlaps no user's (and useradd gives later users ranges past it); every
+# other line stays as it was, in its order. (useradd sorts the lines by
+# their ranges when it adds a user, so a run after it may put root's line
+# first again.) The file is locked as shadow's tools (useradd, usermod)
+# lock it, and replaced as they replace it. (Copies of the files mounted
+# over them in a namespace of the run's own would leave the machine as it
+# was, but a user added meanwhile, whose useradd renames its new file into
+# place, takes such a mount away.)
+put_root_subids_first() {
+    local first
     first=$(cat /etc/subuid /etc/subgid 2>/dev/null |
         awk -F: 'BEGIN { end = 100000 } NF == 3 && $2 + $3 > end { end = $2 + $3 } END { print end }')
-    for file in subuid subgid; do
-        { grep -v '^root:' "/etc/$file" 2>/dev/null || true; echo "root:$first:65536"; } >"$scratch/$file"
-        subid_binds+=("$scratch/$file" "/etc/$file")
+    local name file lock tries
+    for name in subuid subgid; do
+        file=/etc/$name
+        [ "$(head -n 1 "$file" 2>/dev/null | cut -d : -f 1)" = root ] && continue
+        lock=$file.lock
+        echo $$ >"$file.$$"
+        tries=0
+        until ln "$file.$$" "$lock" 2>/dev/null; do
+            tries=$((tries + 1))
+            if [ $tries -ge 60 ]; then
+                rm -f "$file.$$"
+                echo "$file stays locked ($lock): it needs root's range first for autopkgtest" >&2
+                return 1
+            fi
+            sleep 1
+        done
+        rm -f "$file.$$"
+        # (Another run may have done it meanwhile.)
+        if [ "$(head -n 1 "$file" 2>/dev/null | cut -d : -f 1)" = root ]; then
+            rm -f "$lock"
+            continue
+        fi
+        touch "$file"
+        {
+            grep '^root:' "$file" || echo "root:$first:65536"
+            grep -v '^root:' "$file" || true
+        } >"$file.holelayout"
+        chmod --reference="$file" "$file.holelayout"
+        chown --reference="$file" "$file.holelayout"
+        mv -f "$file.holelayout" "$file"
+        rm -f "$lock"
+        echo "-- $file: root's range first, for autopkgtest's unshare testbed: $(head -n 1 "$file")"
     done
 }
 
-# Runs a command in a mount namespace of its own, with the files of
-# subid_binds mounted; the mounts that the tools make there (piuparts
-# mounts /proc and /dev/pts in its chroot) end with it however it ends.
+# Runs a command in a mount namespace of its own: the mounts that the tools
+# make there (piuparts mounts /proc and /dev/pts in its chroot) end with it
+# however it ends.
 in_namespace() {
-    # shellcheck disable=SC2016 # (the inner shell's own variables)
-    unshare --mount --propagation private -- /bin/bash -euc '
-        count=$1
-        shift
-        while [ "$count" -gt 0 ]; do
-            mount --bind "$1" "$2"
-            shift 2
-            count=$((count - 2))
-        done
-        exec "$@"
-    ' in-namespace "${#subid_binds[@]}" "${subid_binds[@]}" "$@"
+    unshare --mount --propagation private -- "$@"
 }
 
 # A function, so that bash has read all of it before it starts: an edit of
@@ -184,7 +208,7 @@ main() {
     scratch=$(mktemp -d "$work/installed-$release-$arch-$stamp-XXXXXX")
     trap 'rm -rf "$scratch"' EXIT
     log_base="$work/logs/installed-$release-$arch-$stamp-$$"
-    find_subid_binds
+    put_root_subids_first
 
     # The tests run in a clean export of the project's HEAD: its end-to-end
     # test and golden files. autopkgtest takes a source tree that holds
