@@ -32,6 +32,7 @@ inner run starts the program once per test case and kills it after each case.
 
 import argparse
 import os
+import platform
 import shutil
 import signal
 import subprocess
@@ -52,12 +53,17 @@ import x_keys  # noqa: E402
 # The inner run hands this on to the program as WAYLAND_DISPLAY.
 PROGRAM_WAYLAND_DISPLAY = "HOLELAYOUT_E2E_WAYLAND_DISPLAY"
 
+# Where this interpreter itself runs under qemu's user-mode emulator (the
+# arm64 package's tests in an arm64 testbed on an amd64 machine), so do the
+# display server, the buses and the program: every step takes several
+# times as long. (In the cross root only the program is emulated.)
+SLOWER = 4 if os.environ.get("HOLELAYOUT_EMULATED") and platform.machine() == "aarch64" else 1
 # The whole run, display and bus start-up included, must end well inside the
 # two minutes that CTest gives it; a normal run takes a few seconds a case.
-OUTER_LIMIT_S = 100
-INNER_LIMIT_S = 90
+OUTER_LIMIT_S = 100 * SLOWER
+INNER_LIMIT_S = 90 * SLOWER
 # Waiting for one thing to happen in the window.
-WAIT_S = 15
+WAIT_S = 15 * SLOWER
 
 WINDOW_TITLE = "Collander and Sprinkler Head Designs"
 # The window's outer size, 8850 by 7425 in 1/1440 inch: what the user sees.
