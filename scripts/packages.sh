@@ -106,7 +106,7 @@ cross_packages() {
         done
         echo "crossbuild-essential-$arch"
         printf '%s\n' "${CROSS_HOST_PACKAGES[@]}"
-    } | sort -u
+    } | LC_ALL=C sort -u
 }
 
 # Installs whatever of the named packages is missing, as root or through

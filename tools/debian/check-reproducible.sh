@@ -37,8 +37,6 @@ if [ "$arch" != "$(dpkg --print-architecture)" ]; then
     # zone, host name, kernel name, processors and address layout go in.
     # Off: the cross build enters its root through sudo (tools/arm64/in-cross-root.sh), which "nobody" may not use.
     variations+=(-user_group)
-    # Off: the cross root's cache key sorts its package list in the caller's locale, so another locale looks for (and makes) another root.
-    variations+=(-locales)
     if [ "$(id -u)" -ne 0 ]; then
         # Off: the root is entered as root, whom FUSE keeps out of the user's disorderfs copy (no allow_other).
         variations+=(-fileordering)

@@ -185,7 +185,7 @@ find_cross_root() {
     local arch=$1
     shift
     local packages host_arch
-    packages=$(printf '%s\n' "$@" | sort -u)
+    packages=$(printf '%s\n' "$@" | LC_ALL=C sort -u)
     host_arch=$(dpkg --print-architecture)
     local key
     key=$(printf '%s\n' "$release" "$arch" "$packages" \
