@@ -108,6 +108,9 @@ find_program(APPSTREAMCLI appstreamcli)
 if(APPSTREAMCLI)
     include(${CMAKE_CURRENT_LIST_DIR}/appstream_overrides.cmake)
     appstream_overrides("${APPSTREAMCLI}" overrides)
+    # AppStream 1.0 makes a cache folder in the home even to validate: it
+    # gets one in the build tree, and the home stays as it was.
+    set(ENV{XDG_CACHE_HOME} "${APPSTREAM_CACHE}")
     execute_process(
         COMMAND "${APPSTREAMCLI}" validate-tree --no-net ${overrides} "${PREFIX}"
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
