@@ -40,6 +40,11 @@ say() { echo "windows/build-qt: $*" >&2; }
 source scripts/packages.sh
 install_missing "${WINDOWS_PACKAGES[@]}" >&2
 
+qt_package=$(dpkg-query -W -f='${source:Package}' qt6-base-dev-tools)
+qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
+qt_upstream=$(dpkg-query -W -f='${source:Upstream-Version}' qt6-base-dev-tools)
+qt_upstream=${qt_upstream%%+*}
+
 # Configure options, decided once: switching a module on later rebuilds
 # nearly everything. The program needs Core, Gui, Widgets and PrintSupport,
 # its window tests need Test, and the platform plugins windows and
@@ -59,23 +64,119 @@ configure_options=(
     -no-feature-direct2d1_1 -no-feature-gif -no-feature-ico -no-feature-jpeg
     -qt-zlib -qt-libpng -qt-freetype -qt-harfbuzz -qt-pcre
 )
+
+# Qt 6.4 is built in batches: CMake compiles the C++ sources of each library
+# eight to a file (CMAKE_UNITY_BUILD), so that their shared headers are read
+# and their common templates compiled once per batch rather than per source.
+# It does two fifths less work, and the machines of CI have two cores. Qt 6.4
+# has no such option of its own, nor a list of the sources that must stay
+# apart; the lists below are ours, for qt6-base 6.4.2 alone (another Qt
+# version is built one source at a time, as before). Each source of the
+# batches was compiled once in its batch and once alone, at -O0 without
+# inlining, and the code and data of every function and object it defines
+# compared: the same, but for what the batch knows better (constants of the
+# other sources, functions that throw nothing). Compiled alone:
+# - sources that set up or take away what the headers define (_CRT_RAND_S,
+#   WINVER, _WIN32_WINNT, QT_NO_CAST_FROM_ASCII, QT_NO_URL_CAST_FROM_STRING,
+#   CBOR_NO_ENCODER_API, BUILDING_QSOCKETNOTIFIER, Q_TEST_QPIXMAPCACHE, the
+#   removed API's QT_*_BUILD_REMOVED_API; qlogging.cpp and qglobal.cpp undefine
+#   qWarning and qFatal), and those Qt compiles without its precompiled header
+#   (qsimd.cpp, qdrawhelper.cpp, qwindowsprintersupport.cpp), with the one
+#   that needs what qcborcommon.cpp hides (qcborstreamwriter.cpp);
+# - sources whose own names, tables or macros clash with another's of their
+#   batch (the batch does not compile);
+# - sources that would compile otherwise in a batch: qitemdelegate.cpp's
+#   DBL_DIG of 10 when no <float.h> came before (a batch has 15),
+#   simplewidgets.cpp's extern childWidgets() (a batch binds it to
+#   qaccessiblewidget.cpp's static one), qwindowsdrag.cpp's debug output of
+#   an IDataObject (a batch finds another source's operator<<).
+# The bundled C libraries (zlib, PCRE2, FreeType, libpng) are compiled a
+# source at a time: zlib and PCRE2 do not compile in batches, and C sources
+# are quick alone. The lists are carried out by a CMake script run once all
+# targets exist; a name in them that no target compiles stops the configure.
+unity_separate_targets=()
+unity_separate_sources=()
+if [ "$qt_upstream" = 6.4.2 ]; then
+    unity_separate_targets=(BundledZLIB BundledPcre2 BundledFreetype BundledLibpng)
+    unity_separate_sources=(
+        corelib/compat/removed_api.cpp corelib/global/qglobal.cpp corelib/global/qlogging.cpp
+        corelib/global/qrandom.cpp corelib/global/qsimd.cpp corelib/io/qurlrecode.cpp
+        corelib/kernel/qmetaobjectbuilder.cpp corelib/kernel/qsocketnotifier.cpp
+        corelib/mimetypes/qmimemagicrule.cpp corelib/mimetypes/qmimemagicrulematcher.cpp
+        corelib/mimetypes/qmimetypeparser.cpp corelib/serialization/qcborcommon.cpp
+        corelib/serialization/qcborstreamwriter.cpp corelib/text/qstring.cpp
+        corelib/text/qunicodetools.cpp corelib/time/qjalalicalendar.cpp corelib/tools/qhash.cpp
+        gui/image/qpixmapcache.cpp gui/kernel/qplatformintegrationfactory.cpp
+        gui/kernel/qwindowsysteminterface.cpp gui/painting/qdrawhelper.cpp
+        gui/text/qtextmarkdownwriter.cpp gui/text/windows/qwindowsfontengine.cpp
+        gui/util/qpkmhandler.cpp
+        plugins/platforms/windows/qwindowsdialoghelpers.cpp plugins/platforms/windows/qwindowsdrag.cpp
+        plugins/platforms/windows/qwindowspointerhandler.cpp plugins/platforms/windows/qwindowsservices.cpp
+        plugins/platforms/windows/qwindowssystemtrayicon.cpp plugins/platforms/windows/qwindowstheme.cpp
+        plugins/platforms/windows/qwindowswindow.cpp plugins/styles/windowsvista/qwindowsxpstyle.cpp
+        printsupport/platform/windows/qwindowsprintersupport.cpp testlib/qteamcitylogger.cpp
+        widgets/accessible/qaccessiblewidgets.cpp widgets/accessible/simplewidgets.cpp
+        widgets/compat/removed_api.cpp widgets/dialogs/qfiledialog.cpp
+        widgets/itemviews/qitemdelegate.cpp widgets/widgets/qmdiarea.cpp
+    )
+fi
+# The CMake script that sets those exceptions (CMAKE_PROJECT_INCLUDE runs it
+# right after Qt's project(); it defers the work to the end of the top
+# folder), after the two lists. Its text is part of the recipe.
+# shellcheck disable=SC2016 # CMake's variables, expanded by CMake
+unity_script='function(holelayout_targets dir out)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        holelayout_targets("${subdir}" more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+function(holelayout_unity_exceptions)
+    foreach(target IN LISTS holelayout_unity_separate_targets)
+        set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
+    endforeach()
+    holelayout_targets("${CMAKE_SOURCE_DIR}" targets)
+    set(found "")
+    foreach(target IN LISTS targets)
+        get_property(dir TARGET ${target} PROPERTY SOURCE_DIR)
+        get_property(sources TARGET ${target} PROPERTY SOURCES)
+        foreach(source IN LISTS sources)
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${dir}" NORMALIZE OUTPUT_VARIABLE path)
+            cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${CMAKE_SOURCE_DIR}/src" OUTPUT_VARIABLE name)
+            if(name IN_LIST holelayout_unity_separate_sources)
+                set_source_files_properties("${path}" TARGET_DIRECTORY ${target}
+                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+                list(APPEND found "${name}")
+            endif()
+        endforeach()
+    endforeach()
+    foreach(name IN LISTS holelayout_unity_separate_sources)
+        if(NOT name IN_LIST found)
+            message(FATAL_ERROR "No target compiles src/${name}, which is to be compiled alone")
+        endif()
+    endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL holelayout_unity_exceptions)'
 toolchain=$source_dir/cmake/windows-x64-toolchain.cmake
 host_cmake_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
 jobs=${HOLELAYOUT_QT_JOBS:-$(($(nproc) < 10 ? $(nproc) : 10))}
 
-qt_package=$(dpkg-query -W -f='${source:Package}' qt6-base-dev-tools)
-qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
-qt_upstream=$(dpkg-query -W -f='${source:Upstream-Version}' qt6-base-dev-tools)
-qt_upstream=${qt_upstream%%+*}
-
 # Everything the built Qt depends on; its hash names the cache folder.
 recipe=$(
-    echo "recipe 4"
+    echo "recipe 5"
     echo "source $qt_package $qt_version"
     dpkg-query -W -f='package ${Package} ${Version}\n' \
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
         binutils-mingw-w64-x86-64 qt6-base-dev-tools cmake ninja-build
     echo "configure ${configure_options[*]}"
+    if [ ${#unity_separate_sources[@]} -gt 0 ]; then
+        echo "unity build in batches of 8; targets compiled a source at a time: ${unity_separate_targets[*]}"
+        echo "sources compiled alone: ${unity_separate_sources[*]}"
+        echo "unity exceptions script:"
+        printf '%s\n' "$unity_script"
+    fi
     echo "file names of the sources as /qt/src"
     echo "times: the source changelog's date; environment: env -i, UTC, C.UTF-8, umask 022"
     echo "MIME database not minified"
@@ -174,12 +275,23 @@ if [ -f "$work/src/src/corelib/QtCompressMimeDatabase.cmake" ] &&
     say "this machine has xmlstarlet (or xml), which changes this Qt's DLLs; remove it (apt-get remove xmlstarlet) and run this again"
     exit 1
 fi
+# The batches and their exceptions (above).
+unity_args=()
+if [ ${#unity_separate_sources[@]} -gt 0 ]; then
+    {
+        echo "set(holelayout_unity_separate_targets ${unity_separate_targets[*]})"
+        echo "set(holelayout_unity_separate_sources ${unity_separate_sources[*]})"
+        printf '%s\n' "$unity_script"
+    } >"$work/unity-exceptions.cmake"
+    unity_args=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
+        -DCMAKE_PROJECT_INCLUDE="$work/unity-exceptions.cmake")
+fi
 # Qt minifies the MIME database with xmlstarlet when the machine has it:
 # naming a program that fails makes it use the file as it is, everywhere.
 (cd "$work/build" && "${clean_env[@]}" "$work/src/configure" -prefix "$prefix" "${configure_options[@]}" -- \
     -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cached_toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
     -DCMAKE_C_FLAGS="$path_map" -DCMAKE_CXX_FLAGS="$path_map" -Dxmlstarlet=/bin/false \
-    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF) \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "${unity_args[@]}") \
     >>"$log" 2>&1 || failed "configuring Qt"
 
 # Ninja's progress, condensed to a line per tenth of the build.
