@@ -48,9 +48,10 @@ run_reprotest() {
     shift 3
     # disorderfs (fileordering), faketime (time), locales-all (the
     # experiment's Estonian locale), sudo (user_group, domain_host),
-    # diffoscope-minimal: what reprotest recommends, named so that it is
-    # there whatever apt's settings for recommended packages are.
-    install_missing reprotest disorderfs faketime locales-all sudo diffoscope-minimal
+    # diffoscope-minimal: what reprotest recommends, named, and without
+    # Recommends: the whole diffoscope that reprotest recommends brings a
+    # Java runtime, whose set-up as root leaves /tmp/hsperfdata_root.
+    install_missing --no-install-recommends reprotest disorderfs faketime locales-all sudo diffoscope-minimal
     if [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; then
         echo "run_reprotest: needs root, or sudo without a password" >&2
         return 2
