@@ -121,7 +121,10 @@ if grep -E 'R(UN)?PATH' <<<"$dynamic"; then
 fi
 
 echo "== lintian"
-# Its scratch files go in ours: it leaves some behind in /tmp.
+# Its scratch files go in ours: it leaves some behind in /tmp, and the
+# appstreamcli it runs (AppStream 1.0, Debian 13) makes a cache folder in
+# the home.
 mkdir "$scratch/lintian"
-TMPDIR=$scratch/lintian lintian --fail-on error --pedantic --display-info "$deb"
+TMPDIR=$scratch/lintian XDG_CACHE_HOME=$scratch/lintian/cache \
+    lintian --fail-on error --pedantic --display-info "$deb"
 echo "Wrote $deb"
