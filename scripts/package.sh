@@ -96,11 +96,8 @@ dpkg-parsechangelog -l "$source_copy/debian/changelog" -SVersion | grep -qxF "$v
 # The log is kept for blhc.
 build_options=(-b -us -uc -J"${HOLELAYOUT_JOBS:-auto}")
 $cross && build_options+=(-a"$arch" -Pcross,nocheck)
-# Whatever the build's tools cache goes in the build folder, not in the
-# home: on Debian 13 one of them makes ~/.cache even as root.
 echo "== dpkg-buildpackage ${build_options[*]} in $source_copy"
-(cd "$source_copy" && XDG_CACHE_HOME=$PWD/../cache dpkg-buildpackage "${build_options[@]}") 2>&1 |
-    tee "$build/build.log"
+(cd "$source_copy" && dpkg-buildpackage "${build_options[@]}") 2>&1 | tee "$build/build.log"
 
 # build/package holds the Windows release and the packages of other
 # architectures too: only an earlier .deb of this one goes.
