@@ -136,7 +136,10 @@ in_project() {
 
 # Fails when the home or /tmp holds more than $before of run(). Installing
 # systemd (a dependency of the test packages) makes /root/.ssh through its
-# tmpfiles rules: that is the system's, not the suite's. /tmp/.X11-unix is
+# tmpfiles rules: that is the system's, not the suite's. So is the empty
+# /root/.cache that Debian 13's AppStream makes whenever apt-get update runs
+# as root once it is installed (its apt hook, 50appstream, runs appstreamcli
+# refresh). /tmp/.X11-unix is
 # the folder that the first X server makes for all; the interpreter test's
 # lock, /tmp/holelayout-rs274.lock, is shared by every build and stays.
 # Neither are the folders in /tmp that the root's tmpfiles rules make each
@@ -145,7 +148,7 @@ in_project() {
 # /tmp/.font-unix so. The Windows rounds keep their Qt for Windows in the
 # home's cache (~/.cache/holelayout, not listed), as they should.
 nothing_left() {
-    local after left=() system_folders kept='/root/\.ssh|/tmp/\.X11-unix|/tmp/holelayout-rs274\.lock'
+    local after left=() system_folders kept='/root/\.ssh|/root/\.cache|/tmp/\.X11-unix|/tmp/holelayout-rs274\.lock'
     if $windows; then
         kept+="|$home/\.cache|$home/\.cache/holelayout"
     fi
