@@ -56,6 +56,7 @@ from pdf_template import (PDF_ACTUAL_SIZE, PDF_LEAST_MARGIN_PT, SHEET_TOLERANCE,
                           read_sheets)
 from private_spooler import CUPS_PDF_QUEUE, FILE_QUEUE, Ppd, Spooler  # noqa: E402
 from tool_run import Failure, find_tool, log, run  # noqa: E402
+import test_session  # noqa: E402
 
 SKIP = 77
 WINDOW_TITLE = "Collander and Sprinkler Head Designs"
@@ -226,6 +227,10 @@ def outer_main(program, source_dir):
                 os.remove(os.path.join(cups_pdf_out, name))
             if not cups_pdf_existed and not os.listdir(cups_pdf_out):
                 os.rmdir(cups_pdf_out)
+        # The desktop portal's document store, started on the program's
+        # session bus, may leave its file system mounted in the runtime
+        # folder for a moment after the bus has gone.
+        test_session.unmount_left_in(scratch)
         if code == 0:
             shutil.rmtree(scratch, ignore_errors=True)
         else:
