@@ -1,7 +1,7 @@
 # Cross-builds for 64-bit Windows with Debian's mingw-w64 compilers, in the
 # posix threading variant (std::thread and std::mutex of the C++ library
-# need it). Used for Qt (tools/build-windows-qt.sh) and for the program
-# (tools/test-windows.sh):
+# need it). Used for Qt (tools/windows/build-qt.sh) and for the program
+# (scripts/package-windows.sh, tools/windows/test.sh):
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x64-toolchain.cmake ...
 # To find a Qt built for Windows, name its prefix in both CMAKE_PREFIX_PATH
 # and CMAKE_FIND_ROOT_PATH.

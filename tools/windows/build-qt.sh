@@ -181,8 +181,9 @@ recipe=$(
     echo "times: the source changelog's date; environment: env -i, UTC, C.UTF-8, umask 022"
     echo "MIME database not minified"
     echo "host cmake dir $host_cmake_dir"
-    echo "toolchain:"
-    cat "$toolchain"
+    # Its comments are left out: they change no byte of Qt.
+    echo "toolchain without its comments:"
+    grep -v '^#' "$toolchain"
 )
 key=$(printf '%s\n' "$recipe" | sha256sum | cut -c1-16)
 
