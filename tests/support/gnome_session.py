@@ -129,8 +129,9 @@ def program_application(app_name, process):
 
 class GnomeSession:
     """The portal and its backends on the session bus that env names
-    (DBUS_SESSION_BUS_ADDRESS), their logs in folder. start() never raises for what is not installed or does
-    not start: missing then says why, and the session has no portal."""
+    (DBUS_SESSION_BUS_ADDRESS), their logs in folder. start() never raises
+    for what is not installed or does not start: missing then says why, and
+    the session has no portal."""
 
     def __init__(self, folder, env):
         self.folder = folder

@@ -6,9 +6,9 @@
 # test and package tools (scripts/packages.sh, cross_packages). The
 # prepared root is made by mmdebstrap and cached (tools/lib/debian-roots.sh,
 # find_cross_root), and every run works in an overlay of it, which goes
-# when the run ends. The project folder appears inside at its own path; the command runs there as
-# the caller (the one who called sudo, when through sudo), with a fresh
-# home, and with
+# when the run ends. The project folder appears inside at its own path;
+# the command runs there as the caller (the one who called sudo, when
+# through sudo), with a fresh home, and with
 #   HOLELAYOUT_CROSS_ARCH  the target architecture (e.g. arm64)
 #   HOLELAYOUT_EMULATED    "qemu-user": the target's programs run here under
 #                          qemu's user-mode emulator, not on a real machine

@@ -35,10 +35,12 @@ if [ "$arch" != "$(dpkg --print-architecture)" ]; then
     # (tools/arm64/in-cross-root.sh): the experiment's home, PATH, extra
     # variable and faked clock stop at its door; its folder, umask, time
     # zone, host name, kernel name, processors and address layout go in.
-    # Off: the cross build enters its root through sudo (tools/arm64/in-cross-root.sh), which "nobody" may not use.
+    # Off: the cross build enters its root through sudo
+    # (tools/arm64/in-cross-root.sh), which "nobody" may not use.
     variations+=(-user_group)
     if [ "$(id -u)" -ne 0 ]; then
-        # Off: the root is entered as root, whom FUSE keeps out of the user's disorderfs copy (no allow_other).
+        # Off: the root is entered as root, whom FUSE keeps out of the
+        # user's disorderfs copy (no allow_other).
         variations+=(-fileordering)
     fi
 fi
@@ -48,28 +50,4 @@ status=0
 run_reprotest "$work" "build/package/*_$arch.deb" "bash scripts/package.sh$arch_option" \
     "${variations[@]}" || status=$?
 
-first=$(compgen -G "$work/store/control/source-root/build/package/*_$arch.deb" || true)
-second=$(compgen -G "$work/store/experiment-1/source-root/build/package/*_$arch.deb" || true)
-if [ -n "$first" ]; then
-    rm -f build/package/*_"$arch".deb
-    mkdir -p build/package
-    cp "$first" build/package/
-    echo "== the first package: build/package/$(basename "$first")"
-fi
-if [ -n "$first" ] && [ -n "$second" ]; then
-    sha256sum "$first" "$second"
-fi
-case $status in
-0)
-    echo "== the two packages are the same byte for byte"
-    rm -rf "$work"
-    ;;
-1)
-    echo "== the two packages differ; $work/store holds both, $work/diffoscope.txt how" >&2
-    exit 1
-    ;;
-*)
-    echo "== reprotest failed (status $status): a build failed, or reprotest itself" >&2
-    exit "$status"
-    ;;
-esac
+reprotest_outcome "$work" "$status" "the two packages" "build/package/*_$arch.deb"

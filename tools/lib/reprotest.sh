@@ -6,7 +6,8 @@
 # project under /tmp: a control build, then an experiment that differs from
 # it in everything reprotest can vary here, and it compares the two builds'
 # artifacts. Differing, diffoscope explains how, in the log cut short
-# (every heading, a few lines of each difference) and whole in a file.
+# (every heading, a few lines of each difference) and whole in a file;
+# reprotest_outcome then keeps the first build's artifacts and reports.
 #
 # The copies hold the project as it stands, uncommitted changes and .git
 # too, without its build folders. Both builds get the caller's environment,
@@ -139,6 +140,49 @@ EOF
         --store-dir="$work/store" --source-pattern="${entries[*]}" --variations="$variations" \
         --diffoscope="$work/bin/diffoscope-for-log" --diffoscope-arg=--text=- \
         -s . "$command" "$artifacts" -- null
+}
+
+# After run_reprotest: puts the control build's artifacts in build/package,
+# where the build scripts put them, prints the sha256 of both builds'
+# artifacts, and says what reprotest's status means; returns it.
+# Usage: reprotest_outcome WORK STATUS WHAT PATTERN...
+#   WHAT     what was built twice, for "== WHAT are the same byte for byte"
+#   PATTERN  an artifact, a shell pattern relative to the copy's top
+reprotest_outcome() {
+    local work=$1 status=$2 what=$3
+    shift 3
+    local control=$work/store/control/source-root experiment=$work/store/experiment-1/source-root
+    local pattern first second kept=() sums=() differing=()
+    for pattern in "$@"; do
+        first=$(compgen -G "$control/$pattern" || true)
+        second=$(compgen -G "$experiment/$pattern" || true)
+        [ -n "$first" ] || continue
+        # shellcheck disable=SC2086 # the pattern, expanded in the project
+        rm -f $pattern
+        mkdir -p build/package
+        cp "$first" build/package/
+        kept+=("build/package/$(basename "$first")")
+        sums+=("$first")
+        if [ -n "$second" ]; then
+            sums+=("$second")
+            cmp -s "$first" "$second" || differing+=("$(basename "$first")")
+        fi
+    done
+    [ ${#kept[@]} -eq 0 ] || echo "== the first build's: ${kept[*]}"
+    [ ${#sums[@]} -eq 0 ] || sha256sum "${sums[@]}"
+    case $status in
+    0)
+        echo "== $what are the same byte for byte"
+        rm -rf "$work"
+        ;;
+    1)
+        echo "== they differ: ${differing[*]:-the builds}; $work/store holds both builds', $work/diffoscope.txt how" >&2
+        ;;
+    *)
+        echo "== reprotest failed (status $status): a build failed, or reprotest itself" >&2
+        ;;
+    esac
+    return "$status"
 }
 
 # Prints the given text as a regular expression that matches just it: the

@@ -50,35 +50,4 @@ status=0
 run_reprotest "$work" "$zip_pattern $setup_pattern" "bash scripts/package-windows.sh" \
     "environment.variables+=HOLELAYOUT_WINDOWS_QT_CACHE=$(regex_literal "$qt_copy")" || status=$?
 
-first=$work/store/control/source-root
-second=$work/store/experiment-1/source-root
-first_zip=$(compgen -G "$first/$zip_pattern" || true)
-first_setup=$(compgen -G "$first/$setup_pattern" || true)
-second_zip=$(compgen -G "$second/$zip_pattern" || true)
-second_setup=$(compgen -G "$second/$setup_pattern" || true)
-if [ -n "$first_zip" ] && [ -n "$first_setup" ]; then
-    rm -f build/package/holelayout-*-windows-x64.zip build/package/holelayout-*-setup-x64.exe
-    mkdir -p build/package
-    cp "$first_zip" "$first_setup" build/package/
-    echo "== the first build's: build/package/$(basename "$first_zip"), build/package/$(basename "$first_setup")"
-fi
-if [ -n "$first_zip" ] && [ -n "$first_setup" ] && [ -n "$second_zip" ] && [ -n "$second_setup" ]; then
-    sha256sum "$first_zip" "$second_zip" "$first_setup" "$second_setup"
-fi
-case $status in
-0)
-    echo "== the two zips and the two installers are the same byte for byte"
-    rm -rf "$work"
-    ;;
-1)
-    differing=()
-    cmp -s "$first_zip" "$second_zip" || differing+=(zip)
-    cmp -s "$first_setup" "$second_setup" || differing+=(installer)
-    echo "== they differ: ${differing[*]}; $work/store holds both builds', $work/diffoscope.txt how" >&2
-    exit 1
-    ;;
-*)
-    echo "== reprotest failed (status $status): a build failed, or reprotest itself" >&2
-    exit "$status"
-    ;;
-esac
+reprotest_outcome "$work" "$status" "the two zips and the two installers" "$zip_pattern" "$setup_pattern"
